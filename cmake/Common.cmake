@@ -1,0 +1,54 @@
+# Shared helpers for both trees.
+#
+#   vlm_portable_library(name SOURCES...)  a library free of windows.h, built in
+#                                          both trees
+#   vlm_native_test(name SOURCES... [LIBS ...])   GoogleTest, native tree only
+#   vlm_win_test(name SOURCES... [LIBS ...])      GoogleTest, Windows tree, run
+#                                                 under Wine through CTest
+#   vlm_fuzz_target(name SOURCES... [LIBS ...])   libFuzzer, native tree only;
+#                                                 registered as a bounded test
+
+set(VLM_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
+find_package(Threads REQUIRED)
+
+function(vlm_portable_library name)
+  add_library(${name} STATIC ${ARGN})
+  target_include_directories(${name} PUBLIC ${VLM_ROOT})
+endfunction()
+
+function(_vlm_gtest name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main GTest::gmock Threads::Threads)
+  target_include_directories(${name} PRIVATE ${VLM_ROOT})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120 ${_VLM_TEST_PROPS})
+endfunction()
+
+function(vlm_native_test name)
+  if(NOT CMAKE_CROSSCOMPILING)
+    _vlm_gtest(${name} ${ARGN})
+  endif()
+endfunction()
+
+function(vlm_win_test name)
+  if(CMAKE_CROSSCOMPILING AND VLM_WIN_TESTS)
+    set(_VLM_TEST_PROPS FIXTURES_REQUIRED wine_unit)
+    _vlm_gtest(${name} ${ARGN})
+  endif()
+endfunction()
+
+function(vlm_fuzz_target name)
+  if(NOT CMAKE_CROSSCOMPILING AND VLM_FUZZ)
+    cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${T_SOURCES})
+    target_include_directories(${name} PRIVATE ${VLM_ROOT})
+    target_link_libraries(${name} PRIVATE ${T_LIBS})
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    set(corpus ${CMAKE_CURRENT_BINARY_DIR}/${name}-corpus)
+    file(MAKE_DIRECTORY ${corpus})
+    add_test(NAME fuzz.${name}
+             COMMAND ${name} -max_total_time=${VLM_FUZZ_SECONDS} -rss_limit_mb=1024 ${corpus})
+    set_tests_properties(fuzz.${name} PROPERTIES TIMEOUT 300 LABELS fuzz)
+  endif()
+endfunction()

@@ -1,0 +1,29 @@
+# Windows tree: 32-bit GUI programs, statically linked, XP-era API only.
+set(VLM_WINE_ROOT ${CMAKE_BINARY_DIR}/wine CACHE PATH "Where the Wine prefixes of the test run live")
+set(VLM_WINE_ARCH win32 CACHE STRING "Wine prefix kind the tests run in (win32 or win64)")
+option(VLM_WIN_TESTS "Build and register the Windows tests of this tree" ON)
+
+add_compile_definitions(_WIN32_WINNT=0x0501 WINVER=0x0501 WIN32_LEAN_AND_MEAN NOMINMAX)
+add_compile_options(-Wall -Wextra
+  $<$<COMPILE_LANGUAGE:C,CXX>:-finput-charset=UTF-8>
+  $<$<COMPILE_LANGUAGE:C,CXX>:-fexec-charset=CP1250>)
+add_link_options(-static -static-libgcc -static-libstdc++)
+set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -c 65001")
+
+set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+include(GoogleTest)
+
+# Test programs run under Wine, in the run's unit-test prefix.
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/wine-run CONTENT
+"#!/bin/sh\nVLM_WINE_ROOT='${VLM_WINE_ROOT}' VLM_WINE_ARCH='${VLM_WINE_ARCH}' exec '${VLM_ROOT}/tests/harness/wine-run' \"$@\"\n")
+file(CHMOD ${CMAKE_BINARY_DIR}/wine-run PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run)
+
+# The unit-test prefix's server is ended after the Windows tests.
+if(VLM_WIN_TESTS)
+  add_test(NAME wine.unit.stop COMMAND ${VLM_ROOT}/tests/harness/wine-stop-unit)
+  set_tests_properties(wine.unit.stop PROPERTIES FIXTURES_CLEANUP wine_unit
+    ENVIRONMENT "VLM_WINE_ROOT=${VLM_WINE_ROOT};VLM_WINE_ARCH=${VLM_WINE_ARCH}")
+endif()

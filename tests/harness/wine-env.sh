@@ -1,0 +1,84 @@
+# Sourced by the harness scripts: the environment of a Polish Windows under
+# Wine, and the prefix and server handling shared by every Wine run.
+#
+#   VLM_WINE_ROOT     folder of the run's prefixes (base/, unit/, e2e copies)
+#   wine_base         path of the prepared prefix, made once per run
+#   wine_prepare_base            make the base prefix when it is missing
+#   wine_fresh_prefix DIR        a copy of the base prefix of one's own
+#   wine_server_start / _stop    the persistent wineserver of $WINEPREFIX
+#   wine_timeout SECS PROG ARGS  a Wine run bounded in time
+#   $VLM_WINE                    the Wine loader to run programs with
+
+: "${VLM_WINE_ROOT:=${TMPDIR:-/tmp}/vlm-wine}"
+export VLM_WINE_ROOT
+# The programs are 32-bit. Where this machine cannot run 32-bit code (a
+# kernel without 32-bit compatibility), Wine runs a 64-bit prefix and the
+# tests use the x86_64 build of the same sources.
+if [ -z "${VLM_WINE_ARCH:-}" ]; then
+  if /usr/lib/wine/wineserver32 --version >/dev/null 2>&1; then
+    VLM_WINE_ARCH=win32
+  else
+    VLM_WINE_ARCH=win64
+  fi
+fi
+export VLM_WINE_ARCH
+export WINEARCH=$VLM_WINE_ARCH
+if [ "$VLM_WINE_ARCH" = win64 ]; then
+  VLM_WINE=/usr/lib/wine/wine64
+  export WINELOADER=$VLM_WINE
+else
+  VLM_WINE=wine
+fi
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+export LC_ALL=pl_PL.UTF-8
+unset LANGUAGE
+# An ALSA default device of type null: DirectSound then lists a driver and
+# plays silently.
+export HOME="$VLM_WINE_ROOT/home"
+mkdir -p "$HOME"
+[ -f "$HOME/.asoundrc" ] || printf 'pcm.!default { type null }\nctl.!default { type hw card 0 }\n' > "$HOME/.asoundrc"
+
+wine_base="$VLM_WINE_ROOT/base"
+
+wine_prepare_base() {
+  mkdir -p "$VLM_WINE_ROOT"
+  (
+    flock 9
+    [ -f "$wine_base/.ready" ] && exit 0
+    rm -rf "$wine_base"
+    export WINEPREFIX="$wine_base"
+    timeout 180 $VLM_WINE wineboot -i 9>&- </dev/null >/dev/null 2>&1 || { echo "wineboot failed" >&2; exit 1; }
+    # A virtual desktop as the default: full-screen display tests can then
+    # switch modes, and every window of a run lands on one desktop.
+    timeout 60 $VLM_WINE reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f 9>&- </dev/null >/dev/null 2>&1
+    timeout 60 $VLM_WINE reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f 9>&- </dev/null >/dev/null 2>&1
+    timeout 60 wineserver -w 9>&-
+    touch "$wine_base/.ready"
+  ) 9>"$VLM_WINE_ROOT/.base.lock"
+}
+
+wine_fresh_prefix() {
+  wine_prepare_base || return 1
+  rm -rf "$1"
+  cp -a "$wine_base" "$1"
+}
+
+wine_server_start() {
+  # Started from inside the callers' locks: fd 9 (the lock) must not be
+  # inherited by the long-lived server and services.
+  wineserver -p 9>&- </dev/null >/dev/null 2>&1 &
+  wine_server_pid=$!
+  # Wine's background services start here with their output on /dev/null,
+  # so they never hold a caller's pipe open.
+  timeout 60 $VLM_WINE cmd /c exit 9>&- </dev/null >/dev/null 2>&1
+}
+
+wine_server_stop() {
+  timeout 20 wineserver -k >/dev/null 2>&1 || true
+}
+
+wine_timeout() {
+  local secs="$1"; shift
+  timeout -k 5 "$secs" $VLM_WINE "$@"
+}
