@@ -52,3 +52,24 @@ function(vlm_fuzz_target name)
     set_tests_properties(fuzz.${name} PROPERTIES TIMEOUT 300 LABELS fuzz)
   endif()
 endfunction()
+
+# vlm_e2e_test(name SCRIPT file [TIMEOUT seconds])
+# An end-to-end test: a bash script (using tests/harness/e2e-lib.sh) that
+# starts the real programs in a fresh Wine prefix and drives them. Registered
+# in the tested Windows tree only; runs one at a time (one X display).
+# The script sees VLM_ROOT, VLM_BIN (the Windows build folder),
+# VLM_WINE_ROOT, VLM_WINE_ARCH and VLM_ARTIFACTS (a folder for screenshots).
+function(vlm_e2e_test name)
+  if(CMAKE_CROSSCOMPILING AND VLM_WIN_TESTS)
+    cmake_parse_arguments(T "" "SCRIPT;TIMEOUT" "" ${ARGN})
+    if(NOT T_TIMEOUT)
+      set(T_TIMEOUT 300)
+    endif()
+    add_test(NAME e2e.${name} COMMAND bash ${T_SCRIPT})
+    set_tests_properties(e2e.${name} PROPERTIES
+      TIMEOUT ${T_TIMEOUT}
+      LABELS e2e
+      RESOURCE_LOCK wine_desktop
+      ENVIRONMENT "VLM_ROOT=${VLM_ROOT};VLM_BIN=${CMAKE_BINARY_DIR};VLM_WINE_ROOT=${VLM_WINE_ROOT};VLM_WINE_ARCH=${VLM_WINE_ARCH};VLM_ARTIFACTS=${CMAKE_BINARY_DIR}/artifacts/${name}")
+  endif()
+endfunction()
