@@ -5,7 +5,7 @@
 #   wine_base         path of the prepared prefix, made once per run
 #   wine_prepare_base            make the base prefix when it is missing
 #   wine_fresh_prefix DIR        a copy of the base prefix of one's own
-#   wine_server_start / _stop    the persistent wineserver of $WINEPREFIX
+#   wine_server_start / _stop [PID]  the persistent wineserver of $WINEPREFIX
 #   wine_timeout SECS PROG ARGS  a Wine run bounded in time
 #   $VLM_WINE                    the Wine loader to run programs with
 
@@ -61,21 +61,35 @@ wine_prepare_base() {
 wine_fresh_prefix() {
   wine_prepare_base || return 1
   rm -rf "$1"
+  mkdir -p "$(dirname "$1")"
   cp -a "$wine_base" "$1"
 }
 
 wine_server_start() {
   # Started from inside the callers' locks: fd 9 (the lock) must not be
-  # inherited by the long-lived server and services.
-  wineserver -p 9>&- </dev/null >/dev/null 2>&1 &
+  # inherited by the long-lived server and services. In the foreground
+  # (-f), so that $wine_server_pid is the server itself.
+  wineserver -f -p 9>&- </dev/null >/dev/null 2>&1 &
   wine_server_pid=$!
   # Wine's background services start here with their output on /dev/null,
   # so they never hold a caller's pipe open.
   timeout 60 $VLM_WINE cmd /c exit 9>&- </dev/null >/dev/null 2>&1
 }
 
+# Ends the server of $WINEPREFIX and, with it, every Wine process of the
+# prefix; waits until the server started by wine_server_start is gone.
 wine_server_stop() {
   timeout 20 wineserver -k >/dev/null 2>&1 || true
+  local pid=${1:-${wine_server_pid:-}} i
+  [ -n "$pid" ] || return 0
+  for i in $(seq 100); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$pid" 2>/dev/null; then kill -9 "$pid"; fi
+  wait "$pid" 2>/dev/null
+  wine_server_pid=
+  return 0
 }
 
 wine_timeout() {

@@ -1,0 +1,223 @@
+// vlminput.cfg: written and read byte for byte the way the C runtime's text
+// mode stores it on Windows (CR LF line ends, Ctrl+Z ends the text), on
+// every platform.
+#include "config/controls/controls_file.h"
+
+#include <limits.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "config/controls/assignments.h"
+
+char ControlsFolder[CONTROLS_FOLDER_SIZE];
+bool ControlsLoaded;
+
+namespace {
+
+const char kFileName[] = "vlminput.cfg";
+const int kLinesToRead = 2 * COMMAND_COUNT;
+const size_t kPieceLength = 254;  // what one read of a line takes at most
+
+#if defined(_WIN32)
+const char kPathFormat[] = "%s\\%s";
+#else
+const char kPathFormat[] = "%s/%s";
+#endif
+
+// The command lines' fixed labels (code page 1250) and the blanks that
+// bring every value to the same column.
+struct CommandLine {
+  const char *label;
+  int padding;
+};
+const CommandLine kCommandLines[COMMAND_COUNT] = {
+    {"Select", 3},
+    {"Wyj\x9C" "cie", 2},         // Wyjście
+    {"R\xF3\xBFne", 4},           // Różne
+    {"Menu", 5},
+    {"Toggle", 3},
+    {"Spust", 4},
+    {"RotLt", 4},
+    {"RotRt", 4},
+    {"Start", 4},
+    {"Select", 3},
+    {"W g\xF3r\xEA", 3},          // W górę
+    {"W d\xF3\xB3", 4},           // W dół
+    {"W Lewo", 3},
+    {"W prawo", 2},
+};
+
+// The path of the file in the folder; false when it does not fit, so that a
+// cut-off name never stands for the file.
+bool ControlsPath(const char *folder, char (&path)[260]) {
+  int length = snprintf(path, sizeof path, kPathFormat, folder, kFileName);
+  return length >= 0 && static_cast<size_t>(length) < sizeof path;
+}
+
+void AppendCommandLines(std::string &out, const int32_t *table) {
+  char line[64];
+  for (int m = 0; m < COMMAND_COUNT; ++m) {
+    snprintf(line, sizeof line, "%d. \"%s\"%*s%d\r\n", m + 1, kCommandLines[m].label,
+             kCommandLines[m].padding, "", static_cast<int>(table[m]));
+    out += line;
+  }
+}
+
+bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// atoi's reading, with out-of-range numbers held at the int limits.
+int ReadNumber(const char *p) {
+  while (IsSpace(*p)) ++p;
+  bool negative = false;
+  if (*p == '+' || *p == '-') negative = *p++ == '-';
+  int64_t value = 0;
+  for (; IsDigit(*p); ++p) {
+    value = value * 10 + (*p - '0');
+    if (value > static_cast<int64_t>(INT_MAX) + 1) value = static_cast<int64_t>(INT_MAX) + 1;
+  }
+  if (negative) value = -value;
+  if (value > INT_MAX) value = INT_MAX;
+  return static_cast<int>(value);
+}
+
+// One line (or piece of a longer line) as a C string: true when it carries
+// a command number 1-14 and a value 0-255.
+bool ReadCommandLine(const char *line, int *index, int *value) {
+  if (line[0] == '\0' || strcmp(line, "\n") == 0) return false;
+  const char *p = line;
+  while (*p == ' ') ++p;
+  if (*p == '\0') return false;
+  *index = ReadNumber(p) - 1;
+  // The value is the first number from three characters after the
+  // command number's start on.
+  size_t rest = strlen(p);
+  const char *q = p + (rest < 3 ? rest : 3);
+  while (*q != '\0' && !IsDigit(*q)) ++q;
+  if (*q == '\0') return false;
+  *value = ReadNumber(q);
+  return *index >= 0 && *index < COMMAND_COUNT && *value >= 0 && *value <= 255;
+}
+
+}  // namespace
+
+std::string FormatControlsFile() {
+  std::string out;
+  out += "Klawiat.\r\n";
+  AppendCommandLines(out, KeyboardAssignments);
+  out += "Joystick\r\n";
+  AppendCommandLines(out, ControllerAssignments);
+  out += "\r\nCodes\r\n\r\n";
+  char line[32];
+  for (int code = 0; code < 256; ++code) {
+    if (strcmp(KeyName(code), "NONE") == 0) continue;
+    snprintf(line, sizeof line, "%s   %i\r\n", KeyName(code), code);
+    out += line;
+  }
+  return out;
+}
+
+namespace {
+
+// Reads the text as the C runtime's text mode gives it: CR LF becomes LF
+// and Ctrl+Z ends the text. Source: int next() giving a byte or EOF.
+template <typename Source>
+class TextReader {
+ public:
+  explicit TextReader(Source &source) : source_(source) {}
+
+  int Get() {
+    if (ended_) return EOF;
+    int c = ahead_ != kNone ? ahead_ : source_.next();
+    ahead_ = kNone;
+    if (c == 0x1A || c == EOF) {
+      ended_ = true;
+      return EOF;
+    }
+    if (c == '\r') {
+      int following = source_.next();
+      if (following == '\n') return '\n';
+      ahead_ = following;
+    }
+    return c;
+  }
+
+ private:
+  static const int kNone = -2;
+  Source &source_;
+  int ahead_ = kNone;
+  bool ended_ = false;
+};
+
+template <typename Source>
+int ParseLines(Source &source) {
+  TextReader<Source> reader(source);
+  int accepted = 0;
+  char piece[kPieceLength + 1];
+  while (accepted < kLinesToRead) {
+    size_t length = 0;
+    int c = EOF;
+    while (length < kPieceLength && (c = reader.Get()) != EOF) {
+      piece[length++] = static_cast<char>(c);
+      if (c == '\n') break;
+    }
+    if (length == 0) break;  // end of the text
+    piece[length] = '\0';  // an embedded zero ends the piece early, as in C
+    int index, value;
+    if (!ReadCommandLine(piece, &index, &value)) continue;
+    int32_t *table = accepted < COMMAND_COUNT ? KeyboardAssignments : ControllerAssignments;
+    table[index] = value;
+    ++accepted;
+  }
+  return accepted;
+}
+
+struct MemorySource {
+  const char *data;
+  size_t size;
+  size_t pos;
+  int next() { return pos < size ? static_cast<unsigned char>(data[pos++]) : EOF; }
+};
+
+struct FileSource {
+  FILE *file;
+  int next() { return getc(file); }
+};
+
+}  // namespace
+
+int ParseControlsFile(const char *data, size_t size) {
+  MemorySource source = {data, size, 0};
+  return ParseLines(source);
+}
+
+bool ReadControlsFile(const char *folder) {
+  char path[260];
+  if (!ControlsPath(folder, path)) return false;
+  FILE *file = fopen(path, "rb");
+  if (!file) return false;
+  FileSource source = {file};
+  int accepted = ParseLines(source);
+  fclose(file);
+  return accepted == kLinesToRead;
+}
+
+void WriteControlsFileTo(const char *folder) {
+  char path[260];
+  if (!ControlsPath(folder, path)) return;
+  FILE *file = fopen(path, "wb");
+  if (!file) return;
+  std::string data = FormatControlsFile();
+  fwrite(data.data(), 1, data.size(), file);
+  fclose(file);
+}
+
+void WriteControlsFile() {
+  // Only tables that were loaded in this run go to the file, and only into
+  // the game folder: without the controls page the tables hold zeros or the
+  // first run's defaults, not the player's assignments, and an empty folder
+  // would name the root of the current drive.
+  if (!ControlsLoaded || ControlsFolder[0] == '\0') return;
+  WriteControlsFileTo(ControlsFolder);
+}

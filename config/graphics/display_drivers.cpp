@@ -1,0 +1,190 @@
+#include "config/graphics/display_drivers.h"
+
+#include <d3d.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+
+#include "config/shell/summary_page.h"
+#include "config/shell/vlmconfig.h"
+
+static_assert(sizeof(D3DDEVICEDESC) == sizeof(DeviceDescription), "device description layout");
+static_assert(offsetof(D3DDEVICEDESC, dwFlags) == offsetof(DeviceDescription, dwFlags), "device description layout");
+static_assert(offsetof(D3DDEVICEDESC, dpcTriCaps) == offsetof(DeviceDescription, dpcTriCaps),
+              "device description layout");
+static_assert(offsetof(D3DDEVICEDESC, wMaxSimultaneousTextures) ==
+                  offsetof(DeviceDescription, wMaxSimultaneousTextures),
+              "device description layout");
+
+DirectDrawCreateFunction DirectDrawCreateFn = DirectDrawCreate;
+DirectDrawEnumerateFunction DirectDrawEnumerateFn = DirectDrawEnumerateA;
+
+namespace {
+
+const char RETRY_MESSAGE[] = "Przed ponownym uruchomieniem VLMConfig.exe proszę sprawdzić sterowniki DirectX 6.1.";
+const char NO_DIRECTX_61[] = "Make sure DirectX 6.1 is installed.";
+
+DisplayDriverList displayDrivers;
+
+template <typename T>
+void Release(T*& object) {
+    if (object) object->Release();
+    object = nullptr;
+}
+
+// The enumeration's description, up to the size it gives (a runtime may
+// hand over a shorter, older structure); the rest stays zero.
+void CopyDescription(DeviceDescription& to, const D3DDEVICEDESC* from) {
+    std::memset(&to, 0, sizeof to);
+    if (!from) return;
+    size_t size = from->dwSize;
+    if (size == 0 || size > sizeof to) size = sizeof to;
+    std::memcpy(&to, from, size);
+}
+
+HRESULT CALLBACK ModeCallback(DDSURFACEDESC* mode, void* context) {
+    DisplayDriverEntry* driver = static_cast<DisplayDriverEntry*>(context);
+    if (mode->dwWidth == 640 && mode->dwHeight == 480 && mode->ddpfPixelFormat.dwRGBBitCount == 16) {
+        driver->modeAvailable[0] = 1;
+        driver->modeAvailable[1] = 1;
+    }
+    return DDENUMRET_OK;
+}
+
+HRESULT CALLBACK DeviceCallback(GUID* guid, char* description, char* name, D3DDEVICEDESC* hardware,
+                                D3DDEVICEDESC* emulation, void* context) {
+    DisplayDriverEntry* driver = static_cast<DisplayDriverEntry*>(context);
+    if (driver->deviceCount >= MAX_DISPLAY_DEVICES) return D3DENUMRET_CANCEL;
+    DeviceEntry& device = driver->devices[driver->deviceCount];
+    if (guid) device.guid = *guid;
+    device.description = CopyDisplayText(description);
+    device.name = CopyDisplayText(name);
+    CopyDescription(device.hardwareDescription, hardware);
+    CopyDescription(device.emulationDescription, emulation);
+    device.tested = 0;
+    device.passed = 0;
+    driver->deviceCount++;
+    return D3DENUMRET_OK;
+}
+
+BOOL CALLBACK DriverCallback(GUID* guid, char* description, char* name, void*) {
+    if (displayDrivers.count >= MAX_DISPLAY_DRIVERS) return FALSE;
+    DisplayDriverEntry& driver = displayDrivers.entries[displayDrivers.count];
+    std::memset(static_cast<void*>(&driver), 0, sizeof driver);
+    if (guid) driver.guid = *guid;
+    driver.description = CopyDisplayText(description);
+    driver.name = CopyDisplayText(name);
+
+    // A driver whose DirectDraw object cannot be made stays in the list
+    // with no devices and no modes.
+    IDirectDraw* directDraw = nullptr;
+    if (SUCCEEDED(DirectDrawCreateFn(guid, &directDraw, nullptr)) && directDraw) {
+        directDraw->EnumDisplayModes(0, nullptr, &driver, ModeCallback);
+        IDirect3D2* direct3D = nullptr;
+        if (SUCCEEDED(directDraw->QueryInterface(IID_IDirect3D2, reinterpret_cast<void**>(&direct3D))) &&
+            direct3D) {
+            direct3D->EnumDevices(DeviceCallback, &driver);
+        }
+        Release(direct3D);
+    }
+    Release(directDraw);
+    displayDrivers.count++;
+    return TRUE;
+}
+
+HRESULT CALLBACK TextureFormatCallback(DDPIXELFORMAT* format, void* context) {
+    if (format->dwFlags & DDPF_PALETTEINDEXED8) {
+        static_cast<DeviceEntry*>(context)->featureBits |= FEATURE_PALETTED_TEXTURES;
+        return D3DENUMRET_CANCEL;
+    }
+    return D3DENUMRET_OK;
+}
+
+// Steps on the 640 x 480 x 16 screen: the flip chain, a Direct3D device on
+// its back buffer and that device's texture formats. Failures are silent.
+void TestDevice(IDirectDraw4* directDraw, DisplayDriverEntry& driver) {
+    IDirectDrawSurface4* primary = nullptr;
+    IDirectDrawSurface4* backBuffer = nullptr;
+    IDirect3D3* direct3D = nullptr;
+    IDirect3DDevice3* device = nullptr;
+
+    DDSURFACEDESC2 description;
+    std::memset(&description, 0, sizeof description);
+    description.dwSize = sizeof description;
+    description.dwFlags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
+    description.dwBackBufferCount = 1;
+    description.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_3DDEVICE;
+    if (SUCCEEDED(directDraw->CreateSurface(&description, &primary, nullptr))) {
+        DDSCAPS2 caps;
+        std::memset(&caps, 0, sizeof caps);
+        caps.dwCaps = DDSCAPS_BACKBUFFER;
+        if (SUCCEEDED(primary->GetAttachedSurface(&caps, &backBuffer)) &&
+            SUCCEEDED(directDraw->QueryInterface(IID_IDirect3D3, reinterpret_cast<void**>(&direct3D))) &&
+            driver.deviceCount > 0 && driver.selectedDevice >= 0 && driver.selectedDevice < driver.deviceCount) {
+            DeviceEntry& entry = driver.devices[driver.selectedDevice];
+            if (SUCCEEDED(direct3D->CreateDevice(entry.guid, backBuffer, &device, nullptr)))
+                device->EnumTextureFormats(TextureFormatCallback, &entry);
+        }
+    }
+    Release(device);
+    Release(direct3D);
+    Release(backBuffer);
+    Release(primary);
+}
+
+}  // namespace
+
+int EnumerateDisplayDrivers(DisplayDriverList** list) {
+    *list = &displayDrivers;
+    displayDrivers.count = 0;
+    DirectDrawEnumerateFn(DriverCallback, nullptr);
+    return displayDrivers.count;
+}
+
+void FreeDisplayDrivers() {
+    for (int i = 0; i < displayDrivers.count && i < MAX_DISPLAY_DRIVERS; i++)
+        FreeDisplayDriverEntry(displayDrivers.entries[i]);
+    displayDrivers.count = 0;
+}
+
+int TestDisplayDriver(HWND window, DisplayDriverEntry& driver) {
+    GUID guid = driver.guid;
+    IDirectDraw* directDraw = nullptr;
+    if (FAILED(DirectDrawCreateFn(&guid, &directDraw, nullptr)) || !directDraw) return 0;
+
+    int result = 0;
+    if (SUCCEEDED(directDraw->SetCooperativeLevel(window, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN))) {
+        IDirectDraw4* directDraw4 = nullptr;
+        if (FAILED(directDraw->QueryInterface(IID_IDirectDraw4, reinterpret_cast<void**>(&directDraw4))) ||
+            !directDraw4) {
+            ShowError(NO_DIRECTX_61);
+            result = 1;
+        } else {
+            if (SUCCEEDED(directDraw4->SetDisplayMode(640, 480, 16, 0, 0))) {
+                TestDevice(directDraw4, driver);
+                directDraw4->RestoreDisplayMode();
+            }
+            Release(directDraw4);
+        }
+    }
+    Release(directDraw);
+    return result;
+}
+
+void TestDisplayDrivers(HWND sheet, SettingsRecord& settings) {
+    for (int i = 0; DisplayDriverEntry* driver = DisplayDriverAt(settings, i); i++) {
+        int result = TestDisplayDriver(sheet, *driver);
+        // The mode switch moves and resizes the sheet; put it back.
+        SetWindowPos(sheet, HWND_NOTOPMOST, sheetX, sheetY, sheetWidth, sheetHeight, SWP_SHOWWINDOW);
+        if (result != 0) {
+            SendMessageA(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+            char message[256];
+            std::snprintf(message, sizeof message, "0x%0X  %s", unsigned(result), RETRY_MESSAGE);
+            ShowError(message);
+            return;
+        }
+        if (driver->selectedDevice >= 0 && driver->selectedDevice < MAX_DISPLAY_DEVICES)
+            driver->devices[driver->selectedDevice].tested = 1;
+    }
+}

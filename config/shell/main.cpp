@@ -1,0 +1,134 @@
+// VLMConfig's entry: the single-instance guard, the start-up sequence, the
+// property sheet and the save decision.
+#include "config/shell/vlmconfig.h"
+
+#include "config/Sound/dx_sound/dx_snd.h"
+#include "config/controls/controls_page.h"
+#include "config/graphics/display_drivers.h"
+#include "config/graphics/graphics_page.h"
+#include "config/music/dx_music/dx_music.h"
+#include "config/shell/settings_record.h"
+#include "config/shell/settings_store.h"
+#include "config/shell/summary_page.h"
+#include "config/shell/system_info.h"
+#include "config/sound_page/sound_page.h"
+
+HINSTANCE appInstance;
+HWND sheetWindow;
+HPROPSHEETPAGE pageHandles[PAGE_COUNT];
+SettingsRecord settings;
+
+const PageCreator PageCreators[PAGE_COUNT] = {
+    CreateSummaryPage,
+    CreateGraphicsPage,
+    CreateSoundPage,
+    CreateControlsPage,
+};
+
+namespace {
+
+PROPSHEETHEADERA sheetHeader;
+char sheetCaption[64];
+
+const char kNoDisplayDriver[] =
+    "Nie można znaleźć karty graficznej kompat. z DirectDraw. VLMSAGA wymaga "
+    "karty graficznej wspierającej DirectDraw.";
+const char kNoSoundDriver[] =
+    "Nie można znaleźć karty dźwiękowej kompat. z DirectSound. VLMSAGA "
+    "wymaga karty dźwiękowej wspierającej DirectSound.";
+const char kNoMidiPort[] =
+    "Nie można znaleźć urządzenia MIDI. VLMSAGA wymaga urządzenia MIDI "
+    "zgodnego z Windows 95.";
+
+}  // namespace
+
+void ShowError(const char *text) {
+  MessageBoxA(nullptr, text, "Błąd", MB_ICONERROR | MB_TASKMODAL | MB_TOPMOST);
+}
+
+UINT CALLBACK AllowPageCallback(HWND, UINT message, LPPROPSHEETPAGEA) {
+  return message == PSPCB_CREATE ? 1 : 0;
+}
+
+int EnumerateDevices() {
+  settings.driverCount = EnumerateDisplayDrivers(&settings.drivers);
+  settings.soundDriverCount = EnumerateSoundDrivers(&settings.soundDrivers);
+  settings.midiPortCount = EnumerateMidiPorts(settings.midiPorts);
+
+  int missing = 0;
+  if (settings.driverCount == 0) {
+    ShowError(kNoDisplayDriver);
+    missing |= EXIT_NO_DISPLAY_DRIVER;
+  }
+  if (settings.soundDriverCount == 0) {
+    ShowError(kNoSoundDriver);
+    missing |= EXIT_NO_SOUND_DRIVER;
+  }
+  if (settings.midiPortCount == 0) {
+    ShowError(kNoMidiPort);
+    missing |= EXIT_NO_MIDI_PORT;
+  }
+  if (missing != 0) FreeDevices();
+  return missing;
+}
+
+void FreeDevices() {
+  FreeDisplayDrivers();
+  FreeSoundDrivers();
+  FreePortCapabilities();
+}
+
+int BuildSheetHeader(HINSTANCE instance) {
+  lstrcpyA(sheetCaption, "Konfiguracja Velmora® Saga");
+  lstrcatA(sheetCaption, " v1.00");
+
+  ZeroMemory(&sheetHeader, sizeof sheetHeader);
+  sheetHeader.dwSize = PROPSHEETHEADERA_V1_SIZE;
+  sheetHeader.dwFlags = PSH_USEICONID | PSH_NOAPPLYNOW;
+  sheetHeader.hwndParent = nullptr;
+  sheetHeader.hInstance = instance;
+  sheetHeader.pszIcon = MAKEINTRESOURCEA(132);
+  sheetHeader.pszCaption = sheetCaption;
+  sheetHeader.nPages = PAGE_COUNT;
+  sheetHeader.nStartPage = 0;
+  sheetHeader.phpage = pageHandles;
+  return 0;
+}
+
+int InitializeConfiguration(HINSTANCE instance) {
+  DetectSystemInfo();
+
+  int result = CheckRegistryKeys();
+  if (result != 0) return result;
+
+  result = EnumerateDevices();
+  if (result != 0) return result;
+
+  LoadSettings();
+
+  for (int tab = 0; tab < PAGE_COUNT; ++tab) {
+    PageCreators[tab](instance);
+    if (pageHandles[tab] == nullptr) return EXIT_PAGE_FAILED;
+  }
+  return BuildSheetHeader(instance);
+}
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+  HANDLE mutex = CreateMutexA(nullptr, TRUE, "BAI Application Setup");
+  appInstance = instance;
+
+  DWORD exitCode = GetLastError();
+  if (exitCode != ERROR_ALREADY_EXISTS) {
+    InitCommonControls();
+    exitCode |= static_cast<DWORD>(InitializeConfiguration(instance));
+    if (exitCode == 0) {
+      INT_PTR closed = PropertySheetA(&sheetHeader);
+      // OK, a failed sheet, or defaults that Cancel could not refuse: save.
+      if (closed != 0 || SheetWasApplied() || CancelWasDisabled())
+        exitCode = static_cast<DWORD>(SaveSettings());
+      FreeDevices();
+    }
+  }
+  ReleaseMutex(mutex);
+  return static_cast<int>(exitCode);
+}

@@ -1,0 +1,277 @@
+// The six settings values, the game folder and the CD-ROM drive in the
+// game's registry key. The key is opened afresh for each value or pair of
+// values and flushed after every write, as the game's own tools do.
+#include "config/shell/settings_store.h"
+
+#include <windows.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <vector>
+
+#include "config/Sound/dx_sound/sound_driver_list.h"
+#include "config/controls/controls_file.h"
+#include "config/shell/settings_record.h"
+#include "config/shell/vlmconfig.h"
+
+namespace {
+
+const char kParentKey[] = "Software\\Brennick Arts, Inc\\Velmora Saga";
+const char kGameKey[] = "Software\\Brennick Arts, Inc\\Velmora Saga\\1.00";
+const char kRegistryMessage[] =
+    "Nie można zn. klucza rejestru. Proszę ponownie zainstalować VLMSAGA";
+
+const REGSAM kRead = KEY_READ;              // 0x20019
+const REGSAM kAllAccess = KEY_ALL_ACCESS;   // 0xF003F
+
+void WINAPI WriteDebugLine(const char *line) { OutputDebugStringA(line); }
+
+bool OpenGameKey(REGSAM access, HKEY *key) {
+  return RegOpenKeyExA(HKEY_LOCAL_MACHINE, kGameKey, 0, access, key) ==
+         ERROR_SUCCESS;
+}
+
+// Reads exactly up to `size` bytes of a value; the stored type is not
+// checked. Returns the byte count read, or -1 on failure.
+long QueryValue(HKEY key, const char *name, void *data, DWORD size) {
+  DWORD type;
+  if (RegQueryValueExA(key, name, nullptr, &type, static_cast<BYTE *>(data),
+                       &size) != ERROR_SUCCESS)
+    return -1;
+  return static_cast<long>(size);
+}
+
+void SetValue(HKEY key, const char *name, DWORD type, const void *data,
+              DWORD size) {
+  RegSetValueExA(key, name, 0, type, static_cast<const BYTE *>(data), size);
+}
+
+void SetAllBytes(GUID *guid, unsigned char value) {
+  memset(guid, value, sizeof *guid);
+}
+
+void WriteMidiGuid() {
+  HKEY key;
+  if (!OpenGameKey(kAllAccess, &key)) return;
+  SetValue(key, "MIDIGUID", REG_BINARY, &settings.midiGuid, sizeof(GUID));
+  RegFlushKey(key);
+  RegCloseKey(key);
+}
+
+// Reads a text value into a buffer of `size` bytes, terminated within the
+// buffer; the buffer is unchanged when the value cannot be read. A text that
+// only fits without its terminating zero counts as unreadable, so a cut
+// text is never used.
+bool QueryText(HKEY key, const char *name, char *buffer, DWORD size) {
+  if (size == 0) return false;
+  std::vector<char> data(size, '\0');
+  long read = QueryValue(key, name, data.data(), size);
+  if (read < 0) return false;
+  if (read > 0 && data[read - 1] == '\0') {
+    // Already terminated.
+  } else if (static_cast<DWORD>(read) < size) {
+    data[read] = '\0';
+  } else {
+    return false;
+  }
+  memcpy(buffer, data.data(), strlen(data.data()) + 1);
+  return true;
+}
+
+}  // namespace
+
+DebugLineWriter SettingsDebugLine = WriteDebugLine;
+DriveTypeQuery QueryDriveType = GetDriveTypeA;
+
+int CheckRegistryKeys() {
+  HKEY key;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kParentKey, 0, kRead, &key) !=
+      ERROR_SUCCESS) {
+    ShowError(kRegistryMessage);
+    return REGISTRY_KEY_MISSING;
+  }
+  RegCloseKey(key);
+  if (!OpenGameKey(kAllAccess, &key)) {
+    ShowError(kRegistryMessage);
+    return REGISTRY_KEY_MISSING;
+  }
+  RegCloseKey(key);
+  return 0;
+}
+
+void LoadSettings() {
+  HKEY key;
+
+  if (!OpenGameKey(kRead, &key)) {
+    SettingsDebugLine("Cannot find Graphics Key\n");
+    settings.graphics = 0xFFFFFFFFu;
+  } else {
+    if (QueryValue(key, "Graphics", &settings.graphics, 4) < 0) {
+      SettingsDebugLine("Cannot find Graphics Options Key\n");
+      settings.graphics = 0xFFFFFFFFu;
+    }
+    RegCloseKey(key);
+  }
+
+  // A GUID that cannot be read becomes 16 bytes 0xFF, which matches no
+  // driver.
+  if (!OpenGameKey(kAllAccess, &key)) {
+    SettingsDebugLine("Cannot find Graphics key.\n");
+  } else {
+    long read = QueryValue(key, "GraphicsGUID", &settings.graphicsGuid, 16);
+    if (read < 0) SettingsDebugLine("Cannot find Graphics GUID Key\n");
+    if (read <= 0) SetAllBytes(&settings.graphicsGuid, 0xFF);
+    RegCloseKey(key);
+  }
+
+  if (!OpenGameKey(kAllAccess, &key)) {
+    SettingsDebugLine("Cannot get sound guid.\n");
+  } else {
+    if (QueryValue(key, "SoundGUID", &settings.soundGuid, 16) == 0)
+      SetAllBytes(&settings.soundGuid, 0xFF);
+    RegCloseKey(key);
+  }
+
+  if (!OpenGameKey(kAllAccess, &key)) {
+    SettingsDebugLine("Cannot get sound options.\n");
+  } else {
+    QueryValue(key, "SoundOptions", &settings.soundOptions, 4);
+    RegCloseKey(key);
+  }
+
+  // No MIDIGUID: the game was never configured. The zero GUID is written at
+  // once and tells the summary page to choose defaults.
+  bool midiRead = false;
+  if (OpenGameKey(kAllAccess, &key)) {
+    midiRead = QueryValue(key, "MIDIGUID", &settings.midiGuid, 16) > 0;
+    RegCloseKey(key);
+  }
+  if (!midiRead) {
+    SetAllBytes(&settings.midiGuid, 0);
+    WriteMidiGuid();
+  }
+
+  if (!OpenGameKey(kAllAccess, &key)) {
+    SettingsDebugLine("Cannot get midi options.\n");
+    settings.midiOptions = 0;
+  } else {
+    if (QueryValue(key, "MidiOptions", &settings.midiOptions, 4) < 0)
+      settings.midiOptions = 0;
+    RegCloseKey(key);
+  }
+
+  // A stored sound driver index may name a card that is gone; the list is
+  // never read beyond its end, so such an index falls back to the first
+  // driver.
+  if (SndDriverIndex(settings.soundOptions) >=
+      static_cast<uint32_t>(settings.soundDriverCount)) {
+    settings.soundOptions = SetSndDriverIndex(settings.soundOptions, 0);
+    settings.soundGuid = SoundDriverGuid(
+        SoundDriverAt(settings.soundDrivers, settings.soundDriverCount, 0));
+  }
+}
+
+int SaveSettings() {
+  WriteControlsFile();
+
+  HKEY key;
+  if (!OpenGameKey(kAllAccess, &key)) {
+    SettingsDebugLine("Cannot Open Graphics key.\n");
+    ShowError(kRegistryMessage);
+    return REGISTRY_KEY_MISSING;
+  }
+  SetValue(key, "Graphics", REG_DWORD, &settings.graphics, 4);
+  SetValue(key, "GraphicsGUID", REG_BINARY, &settings.graphicsGuid, 16);
+  RegFlushKey(key);
+  RegCloseKey(key);
+
+  if (!OpenGameKey(kAllAccess, &key)) {
+    SettingsDebugLine("Cannot set sound guid.\n");
+  } else {
+    SetValue(key, "SoundGUID", REG_BINARY, &settings.soundGuid, 16);
+    RegFlushKey(key);
+    RegCloseKey(key);
+  }
+  if (!OpenGameKey(kAllAccess, &key)) {
+    SettingsDebugLine("Cannot write sound options.\n");
+  } else {
+    SetValue(key, "SoundOptions", REG_DWORD, &settings.soundOptions, 4);
+    RegFlushKey(key);
+    RegCloseKey(key);
+  }
+
+  WriteMidiGuid();
+  if (!OpenGameKey(kAllAccess, &key)) {
+    SettingsDebugLine("Cannot write midi options.\n");
+  } else {
+    SetValue(key, "MidiOptions", REG_DWORD, &settings.midiOptions, 4);
+    RegFlushKey(key);
+    RegCloseKey(key);
+  }
+  return 0;
+}
+
+void ReadAppPath(char *buffer, uint32_t size) {
+  HKEY key;
+  if (!OpenGameKey(kRead, &key)) {
+    SettingsDebugLine(
+        "ERROR: CANNOT FIND REGISTRY KEY Software\\Brennick Arts, "
+        "Inc\\Velmora Saga\n");
+    return;
+  }
+  if (!QueryText(key, "AppPath", buffer, size))
+    SettingsDebugLine("ERROR: CANNOT FIND REGISTRY KEY AppPath\n");
+  RegCloseKey(key);
+}
+
+void ReadDataDrive(char *buffer, uint32_t size) {
+  HKEY key;
+  if (size == 0) return;
+  if (!OpenGameKey(kRead, &key)) {
+    SettingsDebugLine(
+        "ERROR: CANNOT FIND REGISTRY KEY Software\\Brennick Arts, "
+        "Inc.\\Velmora Saga\n");
+    return;
+  }
+  // At most size - 1 bytes over the buffer's own text; its last byte stays
+  // a terminating zero.
+  std::vector<char> data(size - 1 > 0 ? size - 1 : 1, '\0');
+  long read = size > 1 ? QueryValue(key, "DataDrive", data.data(), size - 1)
+                       : -1;
+  if (read < 0) {
+    SettingsDebugLine("ERROR: CANNOT FIND REGISTRY KEY DataDrive\n");
+  } else {
+    memcpy(buffer, data.data(), static_cast<size_t>(read));
+    buffer[size - 1] = '\0';
+  }
+  RegCloseKey(key);
+}
+
+int WriteDataDrive(const char *drive) {
+  HKEY key;
+  if (!OpenGameKey(kAllAccess, &key)) {
+    SettingsDebugLine("Cannot Open CD key.\n");
+    return 0;
+  }
+  // The letter and the colon, without a terminating zero.
+  SetValue(key, "DataDrive", REG_SZ, drive, 2);
+  RegFlushKey(key);
+  RegCloseKey(key);
+  return 1;
+}
+
+void FindDataDrive() {
+  char drive[4] = {'c', ':', '\0', '\0'};
+  ReadDataDrive(drive, sizeof drive);
+  if (QueryDriveType(drive) != DRIVE_CDROM) {
+    for (char letter = 'c'; letter <= 'z'; ++letter) {
+      char candidate[4];
+      snprintf(candidate, sizeof candidate, "%c:", letter);
+      if (QueryDriveType(candidate) == DRIVE_CDROM) {
+        memcpy(drive, candidate, sizeof drive);
+        break;
+      }
+    }
+  }
+  WriteDataDrive(drive);
+}

@@ -1,0 +1,21 @@
+// The first tab, "Obecne ustawienia".
+#pragma once
+
+#include <windows.h>
+
+#include "config/shell/settings_record.h"
+
+void CreateSummaryPage(HINSTANCE instance);
+INT_PTR CALLBACK SummaryPageProc(HWND window, UINT message, WPARAM wParam,
+                                 LPARAM lParam);
+void ValidateSettings(SettingsRecord *record);
+void BuildSummaryTexts(SettingsRecord *record);
+
+// The sheet's place, recorded when the summary page centres it; the display
+// tests put the sheet back there after every mode switch.
+extern int32_t sheetX, sheetY, sheetWidth, sheetHeight;
+
+// What the sheet's close means for saving: OK was pressed (the sheet sent
+// PSN_APPLY), or defaults were substituted and Cancel disabled.
+bool SheetWasApplied();
+bool CancelWasDisabled();

@@ -1,0 +1,40 @@
+// The rules of the system information over plain values: processor names,
+// the rounding of the clock and of the memory size, and the two lines of
+// the summary page. Free of windows.h.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+// The key of the name tables: type, family and model of the CPUID leaf 1
+// signature (the stepping is ignored).
+inline uint32_t ProcessorKey(uint32_t signature) { return signature & 0xFFF0; }
+
+// True for the Intel keys whose name depends on the second-level cache.
+bool NeedsCacheTest(const char *vendor, uint32_t key);
+
+// True when one of the 16 descriptor bytes of CPUID leaf 2 (EAX, EBX, EDX,
+// ECX, each from the low byte up) is 0x40: no second-level cache.
+bool HasNoSecondLevelCache(uint32_t eax, uint32_t ebx, uint32_t edx,
+                           uint32_t ecx);
+
+// The processor name, beginning with " MHz ", into out. noSecondLevelCache
+// matters only where NeedsCacheTest is true.
+void ProcessorName(const char *vendor, uint32_t key, bool noSecondLevelCache,
+                   char *out, size_t size);
+
+// Whole MHz from the ticks of the one-second measurement.
+int32_t MhzFromTicks(double ticks);
+
+// Rounds a clock to the usual ratings: the result ends in 00, 33, 50 or 66.
+int32_t RoundMhz(int32_t mhz);
+
+// The processor line: the clock, then the name; a 666 MHz part gets a "+".
+void FormatProcessorText(int32_t mhz, const char *name, char *out,
+                         size_t size);
+
+// Physical memory in MB, rounded up from a tenth of a MB below a whole MB.
+int32_t MemoryMbFromBytes(uint64_t bytes);
+
+// The memory line: the MB figure and " MB".
+void FormatMemoryText(int32_t mb, char *out, size_t size);

@@ -1,0 +1,11 @@
+// Langmend: installs the Polish translation of Velmora Saga into the game.
+#include "installer/Unit1.h"
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  Application->Initialize();
+  Application->Title = kApplicationTitle;
+  Form1 = new TForm1;
+  Application->CreateForm(Form1);
+  Application->Run();
+  return 0;
+}

@@ -1,0 +1,353 @@
+#include "installer/Unit1.h"
+
+#include <shellapi.h>
+
+#include "installer/apply_exe_patch.h"
+#include "installer/install_procedure.h"
+#include "installer/install_rules.h"
+
+const char* const kApplicationTitle = "Instalator spolszczenia Velmora Saga";
+
+TForm1* Form1 = nullptr;
+std::string gamedir;
+
+static int countdown = 20;
+static bool image_toggle = false;
+// Set once the battle script has been started: the import watcher then no
+// longer re-arms its watcher, so the script never runs twice at once.
+static bool battle_started = false;
+
+namespace {
+
+TNotifyEvent Bind(TForm1* form, void (TForm1::*handler)(TObject*)) {
+  return [form, handler](TObject* sender) { (form->*handler)(sender); };
+}
+
+std::string WorkingDirectory() {
+  char dir[MAX_PATH] = "";
+  GetCurrentDirectoryA(MAX_PATH, dir);
+  return dir;
+}
+
+// Starts a stage script in a command window. The shell gets the script's
+// full path: a relative name with a working folder would be looked up inside
+// that folder.
+void StartScript(const std::string& script, const std::string& folder) {
+  const std::string cwd = WorkingDirectory();
+  const std::string path = langmend::script_full_path(cwd, script);
+  const std::string dir = langmend::script_full_path(cwd, folder);
+  ShellExecuteA(nullptr, "Open", path.c_str(), nullptr, dir.c_str(), SW_SHOW);
+}
+
+// The presence test of a watcher: the script can be opened for reading (a
+// file still being written cannot).
+bool StartScriptIfPresent(const std::string& script, const std::string& folder, TTimer* watcher) {
+  HANDLE file = CreateFileA(script.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  const bool found = file != INVALID_HANDLE_VALUE;
+  if (found) {
+    StartScript(script, folder);
+    watcher->SetEnabled(false);
+  }
+  if (found) CloseHandle(file);
+  return found;
+}
+
+class WinInstallActions : public langmend::InstallActions {
+public:
+  void create_directory(const std::string& path) override { CreateDirectoryA(path.c_str(), nullptr); }
+  void copy_file_no_overwrite(const std::string& from, const std::string& to) override {
+    CopyFileA(from.c_str(), to.c_str(), TRUE);
+  }
+  void rename_file(const std::string& from, const std::string& to) override {
+    MoveFileA(from.c_str(), to.c_str());
+  }
+  void delete_file(const std::string& path) override { DeleteFileA(path.c_str()); }
+  void apply_patch(const std::string& listPath, const std::string& exePath) override {
+    apply_exe_patch(listPath, exePath);
+  }
+  void show_message(const std::string& text) override {
+    MessageBoxA(Form1->Handle(), text.c_str(), Application->Title.c_str(), MB_OK);
+  }
+  void start_script(const std::string& path, const std::string& folder) override {
+    StartScript(path, folder);
+  }
+  void end_process() override { ExitProcess(0); }
+};
+
+}  // namespace
+
+TForm1::TForm1() : TForm("TForm1", 503, 410, kApplicationTitle) {
+  Color = clCream;
+  Font.Name = "MS Sans Serif";
+  Font.Height = -11;
+  Font.Charset = EASTEUROPE_CHARSET;
+
+  Label1 = new TLabel(this, 256, 8, 150, 13, "Wskaż lokalizację pliku exe gry:");
+  Label1->Hide();
+  Image1 = new TImage(this, 8, 8, 240, 360, "IMAGE1");
+  powitanie = new TLabel(this, 272, 48, 197, 13, "Witamy w instalatorze spolszczenia do gry");
+  Label2 = new TLabel(this, 284, 64, 172, 20, "VELMORA SAGA");
+  Label2->Font.Color = clMaroon;
+  Label2->Font.Bold = true;
+  Label2->Font.Height = -16;
+  Image2 = new TImage(this, 8, 8, 240, 361, "IMAGE2");
+  Image2->Hide();
+
+  // Visible from the start, but covered by the memos until the location
+  // screen.
+  wersjagry = new TGroupBox(this, 256, 88, 233, 57, "Wybierz wersję gry");
+  RB_normal = new TRadioButton(wersjagry, 8, 16, 129, 17, "5 płyt CD, angielska", true);
+  RB_steam = new TRadioButton(wersjagry, 8, 32, 113, 17, "Pobrana ze Steama", false);
+
+  exepath = new TEdit(this, 256, 24, 233, 21);
+  exepath->Hide();
+  bPrzeglad = new TButton(this, 408, 48, 81, 22, "Przeglądaj");
+  bPrzeglad->Hide();
+
+  vlminstall_status = new TGroupBox(this, 256, 224, 233, 57, "Stan instalacji:");
+  vlminstall_status->Color = clCream;
+  vlminstall_status->Hide();
+  vlmpl_status = new TLabel(vlminstall_status, 8, 16, 5, 13, " ");
+  vlmpl_status->Centered = true;
+  vlmpl_status->Font.Color = clGreen;
+  vlmpl_status->Font.Bold = true;
+  ProgressBar1 = new TProgressBar(vlminstall_status, 8, 35, 217, 17);
+
+  FileListBox1 = new TFileListBox(this, 552, 144, 137, 233);
+  FileListBox1->Hide();
+
+  exepatch_version = new TGroupBox(this, 256, 152, 233, 65, "Wybierz wersję patcha:");
+  exepatch_version->Hide();
+  patch_gf = new TRadioButton(exepatch_version, 8, 16, 217, 17, "Patch dla kart typu GeForce", true);
+  patch_ngf =
+      new TRadioButton(exepatch_version, 8, 40, 217, 17, "Patch dla kart innych niż GeForce", false);
+
+  tr_version =
+      new TGroupBox(this, 760, 304, 233, 65, "Wybierz wersję instalacji spolszczenia:");
+  tr_version->Hide();
+  vlmpl_full = new TRadioButton(tr_version, 8, 16, 153, 17, "Pełna wersja spolszczenia", true);
+  vlmpl_full->Hint = "Przetłumaczone potwory i przedmioty";
+  vlmpl_full->ShowHint = true;
+  vlmpl_wout =
+      new TRadioButton(tr_version, 8, 40, 217, 17, "Bez tłumaczenia potworów i przedmiotów", false);
+
+  backup_copy = new TCheckBox(this, 256, 48, 137, 17, "Stwórz kopię zapasową");
+  backup_copy->Hide();
+
+  Button1 = new TButton(this, 400, 344, 89, 25, "Dalej >");
+  Button2 = new TButton(this, 544, 312, 65, 25, "Button2");
+  Button2->Hide();
+
+  discspace = new TMemo(this, 256, 88, 233, 145,
+                        {
+                            "Do instalacji polskiego tłumaczenia potrzebne ",
+                            "jest około 1,2 GB na dysku twardym.",
+                            "",
+                            "Nie tworząc kopii zapasowej, przestrzeń ta ",
+                            "zostanie zwolniona po instalacji.",
+                            "",
+                            "Aby przygotować instalator do działania, ",
+                            "naciśnij przycisk [Dalej].",
+                        });
+  discspace->Color = clCream;
+
+  Licencja = new TMemo(this, 256, 8, 233, 329,
+                       {
+                           "1. Twórcy spolszczenia.",
+                           "",
+                           "Marek Wiśniewski",
+                           "tłumaczenie, grafika, czcionki, strona www",
+                           "Agnieszka Zielińska",
+                           "tłumaczenie, korekta, testy beta",
+                           "",
+                           "2. Instalacja",
+                           "",
+                           "Proces instalacyjny dostosowany jest do ",
+                           "angielskiej wersji gry na PC oraz do wersji",
+                           "zakupionej na platformie Steam.",
+                           "",
+                           "3. Wymagania systemowe",
+                           "",
+                           "Wymagania systemowe spolszczenia są ",
+                           "takie same, jak dla samej gry, poza jednym ",
+                           "wyjątkiem. By spolszczenie działało ",
+                           "poprawnie, należy w konfiguracji gry ",
+                           "zaznaczyć opcję „Wysoka rozdzielczość ",
+                           "czcionki” (dotyczy wyłącznie płytowej",
+                           "wersji gry).",
+                           "",
+                           "4. Licencja",
+                           "",
+                           "Spolszczenie jest własnością jego twórców. ",
+                           "Można je pobierać wyłącznie ze stron:",
+                           "velmora-pl.example.org",
+                           "przeklady-gier.example.net",
+                           "Publikowanie spolszczenia w innych ",
+                           "miejscach bez zgody autorów jest ",
+                           "zabronione.",
+                           "",
+                           "5. Podziękowania dla:",
+                           "",
+                           "Tomasza Lisa – za testy na wielu ",
+                           "komputerach i cierpliwość przy ",
+                           "zgłaszaniu błędów.",
+                           "",
+                           "Ewy Kowalczyk – za pomoc przy ",
+                           "nazwach miejsc i postaci.",
+                           "",
+                           "Pawła Nowaka – za narzędzia do ",
+                           "rozpakowywania plików gry.",
+                           "",
+                           "zespołu tłumaczy z Czech – za ",
+                           "wskazówki dotyczące czcionek ",
+                           "i formatu plików tekstowych.",
+                           "",
+                           "wszystkich, którzy zgłaszali błędy ",
+                           "i wspierali nas przez cały czas ",
+                           "pracy nad spolszczeniem.",
+                           "",
+                           "6. Specjalne podziękowania dla...",
+                           "",
+                           "firmy Brennick Arts, Inc. – za ",
+                           "stworzenie gry Velmora Saga, ",
+                           "dzięki której powstało to ",
+                           "spolszczenie.",
+                           "",
+                           "Miłej gry!",
+                           "Zespół spolszczenia Velmora Saga",
+                       });
+  Licencja->Color = clCream;
+  Licencja->VerticalScrollBar = true;
+  Licencja->Hide();
+
+  Zgoda = new TButton(this, 400, 344, 89, 25, "Zgadzam się");
+  Zgoda->Hide();
+  Zgoda->SetEnabled(false);
+  patching_battle = new TButton(this, 400, 344, 89, 25, "Zainstaluj");
+  patching_battle->Font.Bold = true;
+  patching_battle->Font.Height = -13;
+  patching_battle->Hide();
+  patching_battle->SetEnabled(false);
+
+  Button3 = new TButton(this, 24, 352, 75, 25, "Button3");
+  Button3->Hide();
+  Button4 = new TButton(this, 136, 352, 65, 25, "Button4");
+  Button4->Hide();
+  Button5 = new TButton(this, 928, 8, 65, 17, "Button5");
+  Button5->Hide();
+
+  OpenDialog1 = new TOpenDialog(this);
+  OpenDialog1->Filter = "VLM, wydanie oryginalne|VLM.exe|VLM, gra z platformy Steam|VLM_EN.exe";
+  Own(OpenDialog1);
+
+  Timer1 = new TTimer(this, 8000, true);
+  Timer2 = new TTimer(this, 5000, true);
+  Timer3 = new TTimer(this, 1000, true);
+  Timer4 = new TTimer(this, 1000, false);
+
+  Button1->OnClick = Bind(this, &TForm1::Button1Click);
+  Timer4->OnTimer = Bind(this, &TForm1::Timer4Timer);
+  Zgoda->OnClick = Bind(this, &TForm1::ZgodaClick);
+  RB_steam->OnClick = Bind(this, &TForm1::RB_steamClick);
+  RB_normal->OnClick = Bind(this, &TForm1::RB_normalClick);
+  bPrzeglad->OnClick = Bind(this, &TForm1::bPrzegladClick);
+  patching_battle->OnClick = Bind(this, &TForm1::patching_battleClick);
+  Timer1->OnTimer = Bind(this, &TForm1::Button2Click);
+  Button2->OnClick = Bind(this, &TForm1::Button2Click);
+  Timer2->OnTimer = Bind(this, &TForm1::Button3Click);
+  Button3->OnClick = Bind(this, &TForm1::Button3Click);
+  Timer3->OnTimer = Bind(this, &TForm1::Button4Click);
+  Button4->OnClick = Bind(this, &TForm1::Button4Click);
+  Button5->OnClick = Bind(this, &TForm1::Button5Click);
+}
+
+// "Dalej >": the payload is unpacked in the background while the credits
+// count down.
+void TForm1::Button1Click(TObject*) {
+  WinExec("unloc.exe x -y tr.7z", SW_HIDE);
+  powitanie->Hide();
+  discspace->Hide();
+  Label2->Hide();
+  Licencja->Show();
+  Button1->SetEnabled(false);
+  Button1->Hide();
+  Zgoda->Show();
+  Timer4->SetEnabled(true);
+}
+
+void TForm1::Timer4Timer(TObject*) {
+  if (countdown != 0) {
+    Zgoda->SetCaption(langmend::countdown_caption(countdown));
+    --countdown;
+  } else {
+    Zgoda->SetCaption("Zgadzam się");
+    Zgoda->SetEnabled(true);
+    Timer4->SetEnabled(false);
+  }
+}
+
+void TForm1::ZgodaClick(TObject*) {
+  Licencja->Hide();
+  exepath->Show();
+  patching_battle->Show();
+  Label1->Show();
+  backup_copy->Show();
+  bPrzeglad->Show();
+  Zgoda->SetEnabled(false);
+}
+
+void TForm1::RB_steamClick(TObject*) {
+  const bool steam = RB_steam->Checked();
+  patch_gf->SetEnabled(!steam);
+  patch_ngf->SetEnabled(!steam);
+}
+
+void TForm1::RB_normalClick(TObject*) {
+  const bool steam = RB_steam->Checked();
+  patch_gf->SetEnabled(!steam);
+  patch_ngf->SetEnabled(!steam);
+}
+
+void TForm1::bPrzegladClick(TObject*) {
+  OpenDialog1->Execute();
+  exepath->SetText(OpenDialog1->FileName);
+  patching_battle->SetEnabled(true);
+}
+
+void TForm1::patching_battleClick(TObject*) {
+  langmend::InstallRequest request;
+  request.exePath = exepath->Text();
+  request.edition = RB_steam->Checked() ? langmend::Edition::Steam : langmend::Edition::CD;
+  request.keepBackups = backup_copy->Checked();
+  request.sourceFolder = FileListBox1->Directory();
+  WinInstallActions actions;
+  langmend::run_installation(request, gamedir, actions);
+}
+
+// Slideshow.
+void TForm1::Button2Click(TObject*) {
+  if (!image_toggle) {
+    image_toggle = true;
+    Image2->Show();
+    Image1->Hide();
+  } else {
+    image_toggle = false;
+    Image1->Show();
+    Image2->Hide();
+  }
+}
+
+// Import watcher: starts the import script once the payload has produced it.
+void TForm1::Button3Click(TObject*) {
+  StartScriptIfPresent(gamedir + "fld\\import.bat", gamedir + "fld\\", Timer2);
+  if (!battle_started) Timer3->SetEnabled(true);
+}
+
+// Battle watcher.
+void TForm1::Button4Click(TObject*) {
+  if (StartScriptIfPresent(gamedir + "fld\\battle.bat", gamedir + "fld\\", Timer3))
+    battle_started = true;
+}
+
+void TForm1::Button5Click(TObject*) {}

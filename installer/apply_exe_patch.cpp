@@ -1,0 +1,155 @@
+#include "installer/apply_exe_patch.h"
+
+#include <windows.h>
+
+#include <vector>
+
+namespace {
+
+class FileHandle {
+public:
+  explicit FileHandle(HANDLE h) : h_(h) {}
+  ~FileHandle() {
+    if (valid()) CloseHandle(h_);
+  }
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  bool valid() const { return h_ != INVALID_HANDLE_VALUE; }
+  HANDLE get() const { return h_; }
+  // Closes now, so that a failing close (data not written) is seen.
+  bool close() {
+    HANDLE h = h_;
+    h_ = INVALID_HANDLE_VALUE;
+    return CloseHandle(h) != 0;
+  }
+
+private:
+  HANDLE h_;
+};
+
+std::string system_error_text(DWORD code) {
+  char* buffer = nullptr;
+  DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                               FORMAT_MESSAGE_IGNORE_INSERTS,
+                           nullptr, code, 0, reinterpret_cast<LPSTR>(&buffer), 0, nullptr);
+  std::string text = n ? std::string(buffer, n) : std::string();
+  if (buffer) LocalFree(buffer);
+  while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ' ||
+                           text.back() == '.'))
+    text.pop_back();
+  if (text.empty()) return "błąd systemu " + std::to_string(code);
+  return text + " (" + std::to_string(code) + ")";
+}
+
+[[noreturn]] void fail_file(const char* what, const std::string& path, DWORD code,
+                           const char* after = "") {
+  throw PatchError(std::string(what) + " \"" + path + "\": " + system_error_text(code) + "." +
+                   after);
+}
+
+const char* const kUnchanged = " Plik programu nie został zmieniony.";
+
+std::vector<unsigned char> read_whole_file(const std::string& path) {
+  const char* what = "Nie można odczytać pliku";
+  FileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!file.valid()) fail_file(what, path, GetLastError());
+  DWORD high = 0;
+  DWORD low = GetFileSize(file.get(), &high);
+  if (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) fail_file(what, path, GetLastError());
+  if (high != 0) fail_file(what, path, ERROR_FILE_TOO_LARGE);
+
+  std::vector<unsigned char> bytes(low);
+  DWORD done = 0;
+  while (done < low) {
+    DWORD got = 0;
+    if (!ReadFile(file.get(), bytes.data() + done, low - done, &got, nullptr))
+      fail_file(what, path, GetLastError());
+    if (got == 0) fail_file(what, path, ERROR_HANDLE_EOF);  // shrank while being read
+    done += got;
+  }
+  return bytes;
+}
+
+std::string folder_of(const std::string& path) {
+  std::string::size_type cut = path.find_last_of("\\/:");
+  if (cut == std::string::npos) return ".";
+  return path.substr(0, cut + 1);
+}
+
+// Writes the bytes to a fresh file beside `exePath`, flushed to disk; returns
+// its name. On failure the file is removed and PatchError thrown.
+std::string write_temp_beside(const std::string& exePath, const std::vector<unsigned char>& bytes) {
+  const char* what = "Nie można zapisać poprawionej kopii pliku";
+  char temp[MAX_PATH];
+  if (!GetTempFileNameA(folder_of(exePath).c_str(), "lmp", 0, temp))
+    fail_file(what, exePath, GetLastError(), kUnchanged);
+  DWORD error = NO_ERROR;
+  {
+    FileHandle file(CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) {
+      error = GetLastError();
+    } else {
+      DWORD done = 0;
+      const DWORD size = static_cast<DWORD>(bytes.size());
+      while (error == NO_ERROR && done < size) {
+        DWORD put = 0;
+        if (!WriteFile(file.get(), bytes.data() + done, size - done, &put, nullptr))
+          error = GetLastError();
+        else if (put == 0)
+          error = ERROR_WRITE_FAULT;
+        done += put;
+      }
+      if (error == NO_ERROR && !FlushFileBuffers(file.get())) error = GetLastError();
+      if (!file.close() && error == NO_ERROR) error = GetLastError();
+    }
+  }
+  if (error != NO_ERROR) {
+    DeleteFileA(temp);
+    fail_file(what, exePath, error, kUnchanged);
+  }
+  return temp;
+}
+
+bool replace_file(const std::string& from, const std::string& to) {
+  if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return true;
+  if (GetLastError() != ERROR_CALL_NOT_IMPLEMENTED) return false;
+  return replace_file_by_renames(from, to);
+}
+
+}  // namespace
+
+bool replace_file_by_renames(const std::string& from, const std::string& to) {
+  char aside[MAX_PATH];
+  if (!GetTempFileNameA(folder_of(to).c_str(), "lmo", 0, aside)) return false;
+  DeleteFileA(aside);
+  if (!MoveFileA(to.c_str(), aside)) {
+    DWORD error = GetLastError();
+    DeleteFileA(aside);
+    SetLastError(error);
+    return false;
+  }
+  if (!MoveFileA(from.c_str(), to.c_str())) {
+    DWORD error = GetLastError();
+    MoveFileA(aside, to.c_str());
+    SetLastError(error);
+    return false;
+  }
+  DeleteFileA(aside);
+  return true;
+}
+
+void apply_exe_patch(const std::string& listPath, const std::string& exePath) {
+  const std::vector<unsigned char> list = read_whole_file(listPath);
+  std::vector<unsigned char> image = read_whole_file(exePath);
+  patch_image(reinterpret_cast<const char*>(list.data()), list.size(), image);
+
+  const std::string temp = write_temp_beside(exePath, image);
+  if (!replace_file(temp, exePath)) {
+    DWORD error = GetLastError();
+    DeleteFileA(temp.c_str());
+    fail_file("Nie można zastąpić pliku", exePath, error, kUnchanged);
+  }
+}

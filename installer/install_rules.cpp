@@ -1,0 +1,62 @@
+#include "installer/install_rules.h"
+
+namespace langmend {
+
+const char* edition_exe_name(Edition edition) {
+  return edition == Edition::Steam ? "VLM_EN.exe" : "VLM.exe";
+}
+
+std::string file_name_of(const std::string& path) {
+  std::size_t cut = path.find_last_of("\\/:");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+static char ascii_lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool same_name_ignoring_case(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+  return true;
+}
+
+static std::string edition_hint(Edition edition) {
+  return edition == Edition::Steam
+             ? "plik VLM_EN.exe gry pobranej ze Steama"
+             : "plik VLM.exe gry w wersji na 5 płytach CD";
+}
+
+std::string game_folder_prefix(const std::string& exePath, Edition edition) {
+  const std::string name = edition_exe_name(edition);
+  if (exePath.empty())
+    throw PathError("Nie wskazano pliku exe gry.\n\nKliknij przycisk „Przeglądaj” i wskaż " +
+                    edition_hint(edition) + ".");
+  if (exePath.size() < name.size() ||
+      !same_name_ignoring_case(file_name_of(exePath), name))
+    throw PathError("Wskazany plik nie jest plikiem " + name + ":\n" + exePath +
+                    "\n\nWskaż " + edition_hint(edition) +
+                    " albo wybierz inną wersję gry.");
+  return exePath.substr(0, exePath.size() - name.size());
+}
+
+std::string countdown_caption(int secondsLeft) {
+  return "Zgadzam się (" + std::to_string(secondsLeft) + ")";
+}
+
+bool is_absolute_path(const std::string& path) {
+  if (path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/'))
+    return true;
+  return !path.empty() && (path[0] == '\\' || path[0] == '/');
+}
+
+std::string script_full_path(const std::string& workingDirectory,
+                             const std::string& path) {
+  if (is_absolute_path(path) || workingDirectory.empty()) return path;
+  const char last = workingDirectory.back();
+  if (last == '\\' || last == '/') return workingDirectory + path;
+  return workingDirectory + "\\" + path;
+}
+
+}  // namespace langmend

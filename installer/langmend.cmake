@@ -1,0 +1,42 @@
+# Langmend: the form framework, the form Unit1 and the installation
+# procedure; its pure rules build in both trees and are tested natively.
+vlm_portable_library(langmend_core
+  ${CMAKE_CURRENT_LIST_DIR}/install_rules.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/install_procedure.cpp)
+vlm_native_test(langmend_core_test
+  SOURCES ${VLM_ROOT}/tests/native/langmend/install_rules_test.cpp
+          ${VLM_ROOT}/tests/native/langmend/install_procedure_test.cpp
+  LIBS langmend_core)
+
+if(CMAKE_CROSSCOMPILING)
+  # The slideshow pictures are drawn at build time.
+  set(_lm_pictures ${CMAKE_CURRENT_BINARY_DIR}/pictures)
+  add_custom_command(
+    OUTPUT ${_lm_pictures}/image1.bmp ${_lm_pictures}/image2.bmp
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/pictures/make-pictures.sh ${_lm_pictures}
+    DEPENDS ${CMAKE_CURRENT_LIST_DIR}/pictures/make-pictures.sh
+    COMMENT "Drawing the installer's pictures")
+  set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/Langmend.rc PROPERTIES
+    OBJECT_DEPENDS "${_lm_pictures}/image1.bmp;${_lm_pictures}/image2.bmp")
+
+  add_executable(Langmend WIN32
+    ${CMAKE_CURRENT_LIST_DIR}/Langmend.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Unit1.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/vcl/vcl.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Langmend.rc)
+  target_include_directories(Langmend PRIVATE ${VLM_ROOT} ${_lm_pictures})
+  target_link_libraries(Langmend PRIVATE langmend_core exe_patch_win
+    comctl32 comdlg32 shell32 user32 gdi32)
+
+  # The translation package's own files (payload archive, stage scripts,
+  # field data) in <build>/package.
+  include(${VLM_ROOT}/package/package.cmake)
+
+  if(VLM_WIN_TESTS)
+    foreach(_t IN ITEMS cd_edition steam_edition second_run bad_patch_list
+                        path_errors browse countdown watchers polish_texts)
+      vlm_e2e_test(langmend_${_t}
+        SCRIPT ${VLM_ROOT}/tests/e2e/langmend/${_t}_test.sh TIMEOUT 240)
+    endforeach()
+  endif()
+endif()

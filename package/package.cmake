@@ -1,0 +1,39 @@
+# The translation package's files beside the installer, in <build>/package:
+# the payload archive tr.7z (made here with 7-Zip from payload/), the field
+# data and scripts, and the extractor unloc.exe, which is 7-Zip's standalone
+# console for 32-bit Windows (unloc-x64.exe: its 64-bit build, for machines
+# that cannot run 32-bit programs).
+set(_pkg_out ${CMAKE_BINARY_DIR}/package)
+set(_pkg_src ${VLM_ROOT}/package)
+set(_pkg_7za ${VLM_ROOT}/third_party/7zip-bin/node_modules/7zip-bin/win)
+find_program(VLM_7Z NAMES 7zz 7z REQUIRED)
+file(GLOB_RECURSE _pkg_payload CONFIGURE_DEPENDS ${_pkg_src}/payload/*)
+
+add_custom_command(
+  OUTPUT ${_pkg_out}/tr.7z
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${_pkg_out}
+  COMMAND ${CMAKE_COMMAND} -E rm -f ${_pkg_out}/tr.7z
+  COMMAND ${VLM_7Z} a -t7z -bso0 -bsp0 ${_pkg_out}/tr.7z fld
+  WORKING_DIRECTORY ${_pkg_src}/payload
+  DEPENDS ${_pkg_payload}
+  COMMENT "Packing the payload archive tr.7z")
+
+set(_pkg_files ${_pkg_out}/tr.7z)
+foreach(_f field.loc field.bat field-steam.bat)
+  add_custom_command(
+    OUTPUT ${_pkg_out}/${_f}
+    COMMAND ${CMAKE_COMMAND} -E copy ${_pkg_src}/${_f} ${_pkg_out}/${_f}
+    DEPENDS ${_pkg_src}/${_f})
+  list(APPEND _pkg_files ${_pkg_out}/${_f})
+endforeach()
+foreach(_pair "ia32/7za.exe=unloc.exe" "x64/7za.exe=unloc-x64.exe")
+  string(REPLACE "=" ";" _pair ${_pair})
+  list(GET _pair 0 _from)
+  list(GET _pair 1 _to)
+  add_custom_command(
+    OUTPUT ${_pkg_out}/${_to}
+    COMMAND ${CMAKE_COMMAND} -E copy ${_pkg_7za}/${_from} ${_pkg_out}/${_to}
+    DEPENDS ${_pkg_7za}/${_from})
+  list(APPEND _pkg_files ${_pkg_out}/${_to})
+endforeach()
+add_custom_target(langmend_package ALL DEPENDS ${_pkg_files})

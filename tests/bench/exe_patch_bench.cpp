@@ -1,0 +1,109 @@
+// Times apply_exe_patch on a 5 MiB executable with a full list against a
+// plain CopyFile of the same file, alternating the two, and prints the
+// medians and their ratio.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "installer/apply_exe_patch.h"
+
+namespace {
+
+constexpr DWORD kExeSize = 5u << 20;
+constexpr int kRuns = 15;
+
+bool write_file(const std::string& path, const void* data, DWORD size) {
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  DWORD put = 0;
+  BOOL ok = WriteFile(h, data, size, &put, nullptr) && put == size;
+  return CloseHandle(h) && ok;
+}
+
+double seconds_now() {
+  static LARGE_INTEGER frequency = [] {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return f;
+  }();
+  LARGE_INTEGER t;
+  QueryPerformanceCounter(&t);
+  return static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string dir;
+  if (argc > 1) {
+    dir = argv[1];
+  } else {
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    dir = std::string(temp) + "exe_patch_bench";
+  }
+  CreateDirectoryA(dir.c_str(), nullptr);
+  const std::string exe = dir + "\\VLM.exe";
+  const std::string copy = dir + "\\copy.exe";
+  const std::string list = dir + "\\patch-exe.txt";
+
+  // A fixed pseudo-random executable and a list spread over all of it, in
+  // the list's usual shape: decimal offsets, mixed value syntax.
+  std::vector<unsigned char> bytes(kExeSize);
+  unsigned state = 12345;
+  auto next = [&state] { return state = state * 1103515245u + 12345u; };
+  for (unsigned char& b : bytes) b = static_cast<unsigned char>(next() >> 16);
+  std::string text;
+  for (int k = 0; k < kPatchEntryCount; ++k) {
+    unsigned offset = (next() >> 4) % kExeSize;
+    unsigned value = next() >> 24;
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "$%X", value);
+    text += std::to_string(offset) + "|" + (k % 2 ? std::to_string(value) : hex) + "\r\n";
+  }
+  if (!write_file(exe, bytes.data(), kExeSize) ||
+      !write_file(list, text.data(), static_cast<DWORD>(text.size()))) {
+    std::fprintf(stderr, "cannot write the bench files in %s\n", dir.c_str());
+    return 1;
+  }
+
+  std::vector<double> patch, plain;
+  for (int run = 0; run < kRuns; ++run) {
+    double t0 = seconds_now();
+    if (!CopyFileA(exe.c_str(), copy.c_str(), FALSE)) {
+      std::fprintf(stderr, "CopyFile failed: %lu\n", GetLastError());
+      return 1;
+    }
+    double t1 = seconds_now();
+    try {
+      apply_exe_patch(list, exe);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "apply_exe_patch failed: %s\n", e.what());
+      return 1;
+    }
+    double t2 = seconds_now();
+    plain.push_back(t1 - t0);
+    patch.push_back(t2 - t1);
+  }
+  DeleteFileA(exe.c_str());
+  DeleteFileA(copy.c_str());
+  DeleteFileA(list.c_str());
+  RemoveDirectoryA(dir.c_str());
+
+  const double p = median(patch), c = median(plain);
+  std::printf("apply_exe_patch median: %.2f ms (5 MiB executable, %d entries, %d runs)\n",
+              p * 1000, kPatchEntryCount, kRuns);
+  std::printf("CopyFile median: %.2f ms\n", c * 1000);
+  std::printf("patch/copy ratio: %.2f\n", p / c);
+  return 0;
+}

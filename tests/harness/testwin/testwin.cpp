@@ -1,0 +1,226 @@
+// testwin.exe: a small window for the harness's own end-to-end test. It has
+// one control of each kind the driver handles, and labels that show what it
+// received, so the test can check that the driver's actions arrive as a
+// user's would.
+//
+//   testwin.exe          the window "Okno próbne — zażółć"
+//   testwin.exe sheet    a modal property sheet "Arkusz próbny" of two pages
+//
+// Exit code of the window: 100 if the message box was answered "Tak", plus
+// 10 × the combo box selection, plus 1 if the check box is checked.
+// Exit code of the sheet: 1 + the text of page 2's edit as a number after OK,
+// 0 after Cancel.
+#define DIRECTINPUT_VERSION 0x0500
+#include <windows.h>
+#include <commctrl.h>
+#include <prsht.h>
+#include <dinput.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+#include "testwin.h"
+
+namespace {
+
+const char kTitle[] = "Okno próbne — zażółć";
+
+HWND g_main;
+int g_keys_p, g_keys_p_scan, g_di_p, g_changes, g_answer_yes;
+LPDIRECTINPUTA g_di;
+LPDIRECTINPUTDEVICEA g_kbd;
+
+void set_label(int id, const char* fmt, ...) {
+  char buf[256];
+  va_list ap;
+  va_start(ap, fmt);
+  vsnprintf(buf, sizeof buf, fmt, ap);
+  va_end(ap);
+  SetDlgItemTextA(g_main, id, buf);
+}
+
+HWND add(const char* cls, const char* text, DWORD style, int x, int y, int w, int h, int id) {
+  HWND c = CreateWindowExA(0, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, g_main,
+                           (HMENU)(INT_PTR)id, GetModuleHandleA(nullptr), nullptr);
+  SendMessageA(c, WM_SETFONT, (WPARAM)GetStockObject(DEFAULT_GUI_FONT), TRUE);
+  return c;
+}
+
+// A foreground, non-exclusive, buffered keyboard: the way a game's
+// configuration page reads a key to bind.
+void dinput_start() {
+  if (FAILED(DirectInputCreateA(GetModuleHandleA(nullptr), DIRECTINPUT_VERSION, &g_di, nullptr))) return;
+  if (FAILED(g_di->CreateDevice(GUID_SysKeyboard, &g_kbd, nullptr))) return;
+  g_kbd->SetDataFormat(&c_dfDIKeyboard);
+  g_kbd->SetCooperativeLevel(g_main, DISCL_FOREGROUND | DISCL_NONEXCLUSIVE);
+  DIPROPDWORD prop = {};
+  prop.diph.dwSize = sizeof prop;
+  prop.diph.dwHeaderSize = sizeof prop.diph;
+  prop.diph.dwHow = DIPH_DEVICE;
+  prop.dwData = 32;
+  g_kbd->SetProperty(DIPROP_BUFFERSIZE, &prop.diph);
+  SetTimer(g_main, 1, 30, nullptr);
+}
+
+void dinput_poll() {
+  if (!g_kbd) return;
+  DIDEVICEOBJECTDATA data[32];
+  DWORD n = 32;
+  HRESULT hr = g_kbd->GetDeviceData(sizeof data[0], data, &n, 0);
+  if (hr == DIERR_INPUTLOST || hr == DIERR_NOTACQUIRED) {
+    g_kbd->Acquire();
+    return;
+  }
+  if (FAILED(hr)) return;
+  for (DWORD i = 0; i < n; ++i)
+    if (data[i].dwOfs == DIK_P && (data[i].dwData & 0x80)) ++g_di_p;
+  if (n) set_label(ID_DINPUT_P, "DirectInput P: %d", g_di_p);
+}
+
+int exit_code() {
+  int sel = (int)SendDlgItemMessageA(g_main, ID_COMBO, CB_GETCURSEL, 0, 0);
+  int checked = IsDlgButtonChecked(g_main, ID_CHECK) == BST_CHECKED;
+  return (g_answer_yes ? 100 : 0) + 10 * (sel < 0 ? 0 : sel) + checked;
+}
+
+LRESULT CALLBACK wnd_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_COMMAND: {
+      int id = LOWORD(wp), code = HIWORD(wp);
+      char buf[128];
+      if (id == ID_COMBO && code == CBN_SELCHANGE) {
+        GetDlgItemTextA(h, ID_COMBO, buf, sizeof buf);
+        set_label(ID_COMBO_SEEN, "Wybór: %s", buf);
+      } else if (id == ID_LIST && code == LBN_SELCHANGE) {
+        int sel = (int)SendDlgItemMessageA(h, ID_LIST, LB_GETCURSEL, 0, 0);
+        SendDlgItemMessageA(h, ID_LIST, LB_GETTEXT, sel, (LPARAM)buf);
+        set_label(ID_LIST_SEEN, "Lista: %s", buf);
+      } else if (id == ID_EDIT && code == EN_CHANGE) {
+        set_label(ID_CHANGES, "Zmiany: %d", ++g_changes);
+      } else if (id == ID_EDIT && code == EN_SETFOCUS) {
+        set_label(ID_FOCUS_SEEN, "Fokus: edycja");
+      } else if (id == ID_MSGBOX && code == BN_CLICKED) {
+        int r = MessageBoxA(h, "Zażółć gęślą jaźń.\nCzy kontynuować?", "Komunikat próbny",
+                            MB_YESNO | MB_ICONQUESTION);
+        g_answer_yes = r == IDYES;
+        set_label(ID_ANSWER, "Odpowiedź: %s", r == IDYES ? "Tak" : r == IDNO ? "Nie" : "?");
+      }
+      return 0;
+    }
+    case WM_TIMER:
+      dinput_poll();
+      return 0;
+    case WM_ACTIVATE:
+      if (g_kbd && LOWORD(wp) != WA_INACTIVE) g_kbd->Acquire();
+      break;
+    case WM_CLOSE:
+      DestroyWindow(h);
+      return 0;
+    case WM_DESTROY:
+      PostQuitMessage(exit_code());
+      return 0;
+  }
+  return DefWindowProcA(h, msg, wp, lp);
+}
+
+int run_window(HINSTANCE inst) {
+  WNDCLASSA wc = {};
+  wc.lpfnWndProc = wnd_proc;
+  wc.hInstance = inst;
+  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  wc.hbrBackground = (HBRUSH)(COLOR_BTNFACE + 1);
+  wc.lpszClassName = "VlmTestWin";
+  RegisterClassA(&wc);
+  g_main = CreateWindowExA(0, "VlmTestWin", kTitle, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
+                           60, 60, 460, 340, nullptr, nullptr, inst, nullptr);
+  add("STATIC", "Imię i nazwisko:", 0, 12, 14, 110, 20, ID_EDIT_LABEL);
+  add("EDIT", "Łukasz", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 130, 12, 200, 22, ID_EDIT);
+  add("BUTTON", "&Dźwięk włączony", BS_AUTOCHECKBOX | WS_TABSTOP, 12, 44, 200, 20, ID_CHECK);
+  HWND combo = add("COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 12, 74, 150, 120, ID_COMBO);
+  for (const char* s : {"Niska", "Średnia", "Wysoka"}) SendMessageA(combo, CB_ADDSTRING, 0, (LPARAM)s);
+  SendMessageA(combo, CB_SETCURSEL, 1, 0);
+  HWND list = add("LISTBOX", "", LBS_NOTIFY | WS_BORDER | WS_VSCROLL | WS_TABSTOP, 180, 74, 150, 60, ID_LIST);
+  for (const char* s : {"Pierwszy", "Drugi", "Żółty"}) SendMessageA(list, LB_ADDSTRING, 0, (LPARAM)s);
+  add("BUTTON", "Pokaż &komunikat", BS_PUSHBUTTON | WS_TABSTOP, 12, 144, 150, 26, ID_MSGBOX);
+  add("STATIC", "Klawisz P: 0", 0, 12, 184, 200, 20, ID_KEYS_P);
+  add("STATIC", "DirectInput P: 0", 0, 220, 184, 200, 20, ID_DINPUT_P);
+  add("STATIC", "Wybór: -", 0, 12, 206, 200, 20, ID_COMBO_SEEN);
+  add("STATIC", "Lista: -", 0, 220, 206, 200, 20, ID_LIST_SEEN);
+  add("STATIC", "Zmiany: 0", 0, 12, 228, 200, 20, ID_CHANGES);
+  add("STATIC", "Fokus: -", 0, 220, 228, 200, 20, ID_FOCUS_SEEN);
+  add("STATIC", "Odpowiedź: -", 0, 12, 250, 200, 20, ID_ANSWER);
+  add("BUTTON", "Ukryty", BS_PUSHBUTTON, 220, 250, 80, 22, ID_HIDDEN);
+  ShowWindow(GetDlgItem(g_main, ID_HIDDEN), SW_HIDE);
+  EnableWindow(add("BUTTON", "Wyłączony", BS_PUSHBUTTON, 310, 250, 100, 22, ID_DISABLED), FALSE);
+  ShowWindow(g_main, SW_SHOW);
+  UpdateWindow(g_main);
+  dinput_start();
+
+  MSG m;
+  while (GetMessageA(&m, nullptr, 0, 0) > 0) {
+    // Every key press of the thread counts, whichever control has the focus.
+    if (m.message == WM_KEYDOWN && m.wParam == 'P') {
+      g_keys_p_scan = (int)((m.lParam >> 16) & 0xff);
+      set_label(ID_KEYS_P, "Klawisz P: %d (skan 0x%02x)", ++g_keys_p, g_keys_p_scan);
+    }
+    if (!IsDialogMessageA(g_main, &m)) {
+      TranslateMessage(&m);
+      DispatchMessageA(&m);
+    }
+  }
+  if (g_kbd) {
+    g_kbd->Unacquire();
+    g_kbd->Release();
+  }
+  if (g_di) g_di->Release();
+  return (int)m.wParam;
+}
+
+int g_sheet_result;
+
+INT_PTR CALLBACK page_proc(HWND h, UINT msg, WPARAM, LPARAM lp) {
+  if (msg == WM_INITDIALOG) {
+    SetWindowLongPtrA(h, DWLP_USER, ((PROPSHEETPAGEA*)lp)->lParam);
+    return TRUE;
+  }
+  if (msg == WM_NOTIFY && ((NMHDR*)lp)->code == PSN_APPLY && GetWindowLongPtrA(h, DWLP_USER) == 1) {
+    char buf[32];
+    GetDlgItemTextA(h, ID_PAGE_EDIT, buf, sizeof buf);
+    g_sheet_result = 1 + atoi(buf);
+    SetWindowLongPtrA(h, DWLP_MSGRESULT, PSNRET_NOERROR);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+int run_sheet(HINSTANCE inst) {
+  PROPSHEETPAGEA pages[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    pages[i].dwSize = sizeof pages[i];
+    pages[i].hInstance = inst;
+    pages[i].pszTemplate = MAKEINTRESOURCEA(i == 0 ? IDD_PAGE1 : IDD_PAGE2);
+    pages[i].pfnDlgProc = page_proc;
+    pages[i].lParam = i;
+  }
+  PROPSHEETHEADERA sh = {};
+  sh.dwSize = sizeof sh;
+  sh.dwFlags = PSH_PROPSHEETPAGE | PSH_NOAPPLYNOW;
+  sh.hInstance = inst;
+  sh.pszCaption = "Arkusz próbny";
+  sh.nPages = 2;
+  sh.ppsp = pages;
+  INT_PTR r = PropertySheetA(&sh);
+  return r > 0 ? g_sheet_result : 0;
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE inst, HINSTANCE, LPSTR cmd, int) {
+  INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_WIN95_CLASSES};
+  InitCommonControlsEx(&icc);
+  if (cmd && strstr(cmd, "sheet")) return run_sheet(inst);
+  return run_window(inst);
+}

@@ -1,0 +1,140 @@
+#include "installer/install_procedure.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using langmend::Edition;
+using langmend::InstallRequest;
+
+namespace {
+
+// Records every operation as one line, in order.
+class RecordingActions : public langmend::InstallActions {
+public:
+  std::vector<std::string> log;
+  bool patchFails = false;
+
+  void create_directory(const std::string& p) override { log.push_back("mkdir " + p); }
+  void copy_file_no_overwrite(const std::string& a, const std::string& b) override {
+    log.push_back("copy " + a + " -> " + b);
+  }
+  void rename_file(const std::string& a, const std::string& b) override {
+    log.push_back("rename " + a + " -> " + b);
+  }
+  void delete_file(const std::string& p) override { log.push_back("delete " + p); }
+  void apply_patch(const std::string& list, const std::string& exe) override {
+    log.push_back("patch " + list + " " + exe);
+    if (patchFails) throw std::runtime_error("'12x' is not a valid integer value");
+  }
+  void show_message(const std::string& text) override {
+    log.push_back(text == langmend::kClosingMessage ? "message closing" : "message " + text);
+  }
+  void start_script(const std::string& p, const std::string& dir) override {
+    log.push_back("shell " + p + " in " + dir);
+  }
+  void end_process() override { log.push_back("exit 0"); }
+};
+
+InstallRequest Request(const std::string& exe, Edition edition, bool keep) {
+  return InstallRequest{exe, edition, keep, "C:\\Pakiet"};
+}
+
+TEST(Installation, CdEditionWithoutBackupsRunsEveryStepInOrder) {
+  RecordingActions a;
+  std::string gamedir;
+  langmend::run_installation(Request("D:\\Gry\\Velmora\\VLM.exe", Edition::CD, false), gamedir, a);
+  EXPECT_EQ(gamedir, "D:\\Gry\\Velmora\\");
+  const std::vector<std::string> expected = {
+      "mkdir D:\\Gry\\Velmora\\fld",
+      "copy D:\\Gry\\Velmora\\VLM.exe -> D:\\Gry\\Velmora\\vlmold.exe",
+      "rename D:\\Gry\\Velmora\\vlmconfig.exe -> D:\\Gry\\Velmora\\vlmconfigold.exe",
+      "copy C:\\Pakiet\\unloc.exe -> D:\\Gry\\Velmora\\fld\\unloc.exe",
+      "copy C:\\Pakiet\\field.loc -> D:\\Gry\\Velmora\\fld\\field.loc",
+      "copy C:\\Pakiet\\field.bat -> D:\\Gry\\Velmora\\fld\\field.bat",
+      "copy C:\\Pakiet\\VLMConfig.exe -> D:\\Gry\\Velmora\\vlmconfig.exe",
+      "patch C:\\Pakiet\\patch-exe.txt D:\\Gry\\Velmora\\VLM.exe",
+      "delete D:\\Gry\\Velmora\\vlmold.exe",
+      "delete D:\\Gry\\Velmora\\vlmconfigold.exe",
+      "delete C:\\Pakiet\\field.loc",
+      "delete C:\\Pakiet\\field.bat",
+      "delete C:\\Pakiet\\VLMConfig.exe",
+      "message closing",
+      "shell D:\\Gry\\Velmora\\fld\\field.bat in D:\\Gry\\Velmora\\fld\\",
+      "exit 0",
+  };
+  EXPECT_EQ(a.log, expected);
+}
+
+TEST(Installation, KeptBackupsAreNotDeleted) {
+  RecordingActions a;
+  std::string gamedir;
+  langmend::run_installation(Request("D:\\Gry\\vlm.exe", Edition::CD, true), gamedir, a);
+  for (const std::string& line : a.log) EXPECT_EQ(line.find("delete D:"), std::string::npos) << line;
+  EXPECT_EQ(a.log.back(), "exit 0");
+}
+
+// The Steam edition gets no configuration utility: the game's own one is
+// neither renamed nor deleted, and nothing replaces it.
+TEST(Installation, SteamEditionLeavesTheGamesUtilityAlone) {
+  RecordingActions a;
+  std::string gamedir;
+  langmend::run_installation(Request("E:\\Steam\\Velmora\\VLM_EN.exe", Edition::Steam, false),
+                             gamedir, a);
+  EXPECT_EQ(gamedir, "E:\\Steam\\Velmora\\");
+  const std::vector<std::string> expected = {
+      "mkdir E:\\Steam\\Velmora\\fld",
+      "copy E:\\Steam\\Velmora\\VLM_EN.exe -> E:\\Steam\\Velmora\\vlmold.exe",
+      "copy C:\\Pakiet\\unloc.exe -> E:\\Steam\\Velmora\\fld\\unloc.exe",
+      "copy C:\\Pakiet\\field.loc -> E:\\Steam\\Velmora\\fld\\field.loc",
+      "copy C:\\Pakiet\\field-steam.bat -> E:\\Steam\\Velmora\\fld\\field-steam.bat",
+      "patch C:\\Pakiet\\patch-exe.txt E:\\Steam\\Velmora\\VLM_EN.exe",
+      "delete E:\\Steam\\Velmora\\vlmold.exe",
+      "delete C:\\Pakiet\\field.loc",
+      "delete C:\\Pakiet\\field-steam.bat",
+      "delete C:\\Pakiet\\VLMConfig.exe",
+      "message closing",
+      "shell E:\\Steam\\Velmora\\fld\\field-steam.bat in E:\\Steam\\Velmora\\fld\\",
+      "exit 0",
+  };
+  EXPECT_EQ(a.log, expected);
+}
+
+// A failed patch stops everything after it: the backups stay, nothing is
+// deleted, no message, no script, no exit.
+TEST(Installation, FailedPatchStopsBeforeAnyDeletion) {
+  for (Edition edition : {Edition::CD, Edition::Steam}) {
+    RecordingActions a;
+    a.patchFails = true;
+    std::string gamedir;
+    const char* exe = edition == Edition::CD ? "D:\\Gry\\VLM.exe" : "D:\\Gry\\VLM_EN.exe";
+    EXPECT_THROW(langmend::run_installation(Request(exe, edition, false), gamedir, a),
+                 std::runtime_error);
+    ASSERT_FALSE(a.log.empty());
+    EXPECT_EQ(a.log.back().rfind("patch ", 0), 0u) << a.log.back();
+    for (const std::string& line : a.log) EXPECT_EQ(line.rfind("delete", 0), std::string::npos);
+  }
+}
+
+// A refused path touches nothing and leaves gamedir as it was.
+TEST(Installation, RefusedPathTouchesNothing) {
+  const InstallRequest requests[] = {
+      Request("", Edition::CD, false),
+      Request("", Edition::Steam, true),
+      Request("C:\\VLM", Edition::Steam, false),
+      Request("D:\\Gry\\VLM_EN.exe", Edition::CD, false),
+      Request("D:\\Gry\\VLM.exe", Edition::Steam, false),
+  };
+  for (const InstallRequest& r : requests) {
+    SCOPED_TRACE(r.exePath);
+    RecordingActions a;
+    std::string gamedir = "before";
+    EXPECT_THROW(langmend::run_installation(r, gamedir, a), langmend::PathError);
+    EXPECT_TRUE(a.log.empty());
+    EXPECT_EQ(gamedir, "before");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,133 @@
+// Processor names, clock rounding and memory rounding of the summary page's
+// system information lines.
+#include "config/shell/system_rules.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::string NameOf(const char *vendor, uint32_t signature,
+                   bool noSecondLevelCache = false) {
+  char out[64];
+  ProcessorName(vendor, ProcessorKey(signature), noSecondLevelCache, out,
+                sizeof out);
+  return out;
+}
+
+TEST(RoundMhz, RoundsToTheUsualRatings) {
+  const struct {
+    int32_t measured, rounded;
+  } cases[] = {
+      {448, 450},  {465, 466}, {498, 500},   {334, 333},   {104, 100},
+      {735, 733},  {1049, 1050}, {1003, 1000}, {666, 666},  {0, 0},
+      // The edges of each band.
+      {200, 200},  {204, 200}, {205, 233},   {237, 233},   {238, 250},
+      {254, 250},  {255, 266}, {270, 266},   {271, 300},   {299, 300},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(c.rounded, RoundMhz(c.measured)) << "measured " << c.measured;
+}
+
+TEST(ProcessorName, IntelTable) {
+  const struct {
+    uint32_t signature;
+    const char *name;
+  } cases[] = {
+      {0x513, " MHz Pentium"},      {0x525, " MHz Pentium"},
+      {0x543, " MHz Pentium MMX"},  {0x619, " MHz Pentium Pro"},
+      {0x66A, " MHz Celeron"},      {0x672, " MHz Pentium III"},
+      // Not in the table: family 6 model 8 and a modern part.
+      {0x683, " MHz GenuineIntel"}, {0x906EA, " MHz GenuineIntel"},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(c.name, NameOf("GenuineIntel", c.signature))
+        << std::hex << c.signature;
+}
+
+TEST(ProcessorName, IntelCacheTestChoosesCeleronOrPentiumII) {
+  for (uint32_t signature : {0x633u, 0x652u, 0x1632u}) {
+    EXPECT_TRUE(NeedsCacheTest("GenuineIntel", ProcessorKey(signature)));
+    EXPECT_EQ(" MHz Celeron", NameOf("GenuineIntel", signature, true));
+    EXPECT_EQ(" MHz Pentium II", NameOf("GenuineIntel", signature, false));
+  }
+  EXPECT_FALSE(NeedsCacheTest("GenuineIntel", 0x660));
+  EXPECT_FALSE(NeedsCacheTest("AuthenticAMD", 0x650));
+}
+
+TEST(ProcessorName, AmdTable) {
+  const struct {
+    uint32_t signature;
+    const char *name;
+  } cases[] = {
+      {0x501, " MHz AMD-K5"},     {0x517, " MHz AMD-K5"},
+      {0x524, " MHz AMD-K5"},     {0x530, " MHz AMD-K5"},
+      {0x562, " MHz AMD-K6"},     {0x570, " MHz AMD-K6"},
+      {0x58C, " MHz AMD-K6-2"},   {0x591, " MHz AMD-K6-III"},
+      {0x612, " MHz AMD Athlon"}, {0x540, " MHz AuthenticAMD"},
+      {0x650, " MHz AuthenticAMD"},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(c.name, NameOf("AuthenticAMD", c.signature))
+        << std::hex << c.signature;
+}
+
+TEST(ProcessorName, OtherVendorsShowTheirVendorString) {
+  EXPECT_EQ(" MHz CyrixInstead", NameOf("CyrixInstead", 0x520));
+  // Vendor strings compare exactly, case included.
+  EXPECT_EQ(" MHz genuineintel", NameOf("genuineintel", 0x670));
+}
+
+TEST(CacheDescriptors, AnyOfTheSixteenBytesMayBe0x40) {
+  EXPECT_FALSE(HasNoSecondLevelCache(0x03020101, 0, 0, 0x0C040843));
+  EXPECT_TRUE(HasNoSecondLevelCache(0x00000040, 0, 0, 0));  // low byte of EAX
+  EXPECT_TRUE(HasNoSecondLevelCache(0, 0x40000000, 0, 0));
+  EXPECT_TRUE(HasNoSecondLevelCache(0, 0, 0x00400000, 0));
+  EXPECT_TRUE(HasNoSecondLevelCache(0, 0, 0, 0x00004000));
+}
+
+TEST(ProcessorText, ClockThenName) {
+  const struct {
+    double ticks;
+    const char *name;
+    const char *text;
+  } cases[] = {
+      {666.7e6, " MHz Pentium III", "666 MHz Pentium III+"},
+      {448.9e6, " MHz Pentium II", "450 MHz Pentium II"},
+      {1049.2e6, " MHz GenuineIntel", "1050 MHz GenuineIntel"},
+      // Without a time-stamp counter the ticks are milliseconds.
+      {1001.0, " MHz Pentium", "0 MHz Pentium"},
+  };
+  for (const auto &c : cases) {
+    char out[256];
+    FormatProcessorText(RoundMhz(MhzFromTicks(c.ticks)), c.name, out,
+                        sizeof out);
+    EXPECT_STREQ(c.text, out);
+  }
+}
+
+TEST(MemoryText, RoundsUpFromATenthBelowAWholeMb) {
+  const struct {
+    uint64_t bytes;
+    int32_t mb;
+  } cases[] = {
+      {67108864ull, 64},                 // exactly 64 MB
+      {66060288ull, 63},                 // exactly 63 MB
+      {66165556ull, 64},                 // 63.1 MB
+      {133221581ull, 127},               // 127.05 MB
+      {133274010ull, 128},               // 127.1 MB
+      // Beyond what the old 32-bit call could report.
+      {0x80000000ull, 2048},
+      {0x100000000ull, 4096},
+      {16ull << 30, 16384},
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(c.mb, MemoryMbFromBytes(c.bytes)) << c.bytes;
+    char out[32];
+    FormatMemoryText(MemoryMbFromBytes(c.bytes), out, sizeof out);
+    EXPECT_EQ(std::to_string(c.mb) + " MB", out);
+  }
+}
+
+}  // namespace

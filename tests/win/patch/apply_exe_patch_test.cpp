@@ -1,0 +1,239 @@
+// apply_exe_patch on real files: the executable is replaced whole on success
+// and stays byte-identical on every failure, with no temporary file left.
+#include "installer/apply_exe_patch.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr DWORD kExeSize = 70000;
+
+std::string read_all(const std::string& path) {
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return "<missing>";
+  std::string data(GetFileSize(h, nullptr), '\0');
+  DWORD got = 0;
+  if (!data.empty()) ReadFile(h, &data[0], static_cast<DWORD>(data.size()), &got, nullptr);
+  CloseHandle(h);
+  data.resize(got);
+  return data;
+}
+
+void write_all(const std::string& path, const std::string& data) {
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE) << path << " error " << GetLastError();
+  DWORD put = 0;
+  ASSERT_TRUE(WriteFile(h, data.data(), static_cast<DWORD>(data.size()), &put, nullptr));
+  CloseHandle(h);
+}
+
+// A full list: entry k writes (k & 0xFF) ^ 0x55 at offset 2k.
+std::string full_list() {
+  std::string text;
+  for (int k = 0; k < kPatchEntryCount; ++k)
+    text += std::to_string(2 * k) + "|" + std::to_string((k & 0xFF) ^ 0x55) + "\r\n";
+  return text;
+}
+
+std::string original_exe() {
+  std::string data(kExeSize, '\0');
+  for (DWORD i = 0; i < kExeSize; ++i) data[i] = static_cast<char>(i * 7 + 3);
+  return data;
+}
+
+std::string patched_exe() {
+  std::string data = original_exe();
+  for (int k = 0; k < kPatchEntryCount; ++k) data[2 * k] = static_cast<char>((k & 0xFF) ^ 0x55);
+  return data;
+}
+
+class ApplyExePatch : public ::testing::Test {
+protected:
+  void SetUp() override {
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    // Polish letters: the installer passes ANSI paths in code page 1250.
+    dir_ = std::string(temp) + "łatka " +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name() + " " +
+           std::to_string(GetCurrentProcessId());
+    ASSERT_TRUE(CreateDirectoryA(dir_.c_str(), nullptr)) << dir_ << " error " << GetLastError();
+    exe_ = dir_ + "\\VLM.exe";
+    list_ = dir_ + "\\patch-exe.txt";
+    write_all(exe_, original_exe());
+    write_all(list_, full_list());
+  }
+
+  void TearDown() override {
+    WIN32_FIND_DATAA found;
+    HANDLE h = FindFirstFileA((dir_ + "\\*").c_str(), &found);
+    if (h != INVALID_HANDLE_VALUE) {
+      do {
+        std::string path = dir_ + "\\" + found.cFileName;
+        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(path.c_str());
+      } while (FindNextFileA(h, &found));
+      FindClose(h);
+    }
+    RemoveDirectoryA(dir_.c_str());
+  }
+
+  std::set<std::string> files() const {
+    std::set<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE h = FindFirstFileA((dir_ + "\\*").c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE) return names;
+    do {
+      std::string name = found.cFileName;
+      if (name != "." && name != "..") names.insert(name);
+    } while (FindNextFileA(h, &found));
+    FindClose(h);
+    return names;
+  }
+
+  // Runs apply_exe_patch expecting a failure; returns its text.
+  std::string expect_failure() {
+    try {
+      apply_exe_patch(list_, exe_);
+    } catch (const PatchError& e) {
+      EXPECT_NE(std::string(e.what()), "");
+      return e.what();
+    }
+    ADD_FAILURE() << "apply_exe_patch succeeded";
+    return "";
+  }
+
+  std::string dir_, exe_, list_;
+};
+
+TEST_F(ApplyExePatch, ReplacesTheExecutableWithThePatchedBytes) {
+  apply_exe_patch(list_, exe_);
+  EXPECT_TRUE(read_all(exe_) == patched_exe());
+  EXPECT_EQ(files(), (std::set<std::string>{"VLM.exe", "patch-exe.txt"}));
+  // A second run writes the same bytes again.
+  apply_exe_patch(list_, exe_);
+  EXPECT_TRUE(read_all(exe_) == patched_exe());
+}
+
+TEST_F(ApplyExePatch, RelativePathsInTheCurrentFolder) {
+  char old[MAX_PATH];
+  GetCurrentDirectoryA(MAX_PATH, old);
+  ASSERT_TRUE(SetCurrentDirectoryA(dir_.c_str()));
+  EXPECT_NO_THROW(apply_exe_patch("patch-exe.txt", "VLM.exe"));
+  SetCurrentDirectoryA(old);
+  EXPECT_TRUE(read_all(exe_) == patched_exe());
+  EXPECT_EQ(files(), (std::set<std::string>{"VLM.exe", "patch-exe.txt"}));
+}
+
+// Each failure leaves the executable byte-identical and the folder as it was.
+class ApplyExePatchFailures : public ApplyExePatch {};
+
+TEST_F(ApplyExePatchFailures, LeaveTheExecutableUnchanged) {
+  const std::string original = original_exe();
+  const std::vector<std::pair<const char*, std::function<void(const std::string&, const std::string&)>>>
+      listCases = {
+          {"LF-only lines",
+           [](const std::string& list, const std::string&) {
+             std::string t = full_list();
+             std::string lf;
+             for (char c : t)
+               if (c != '\r') lf += c;
+             write_all(list, lf);
+           }},
+          {"one entry short",
+           [](const std::string& list, const std::string&) {
+             std::string t = full_list();
+             t.resize(t.rfind("\r\n", t.size() - 3) + 2);
+             write_all(list, t);
+           }},
+          {"zero byte inside the entries",
+           [](const std::string& list, const std::string&) {
+             std::string t = full_list();
+             t[100] = '\0';
+             write_all(list, t);
+           }},
+          {"offset past the end",
+           [](const std::string& list, const std::string&) {
+             std::string t = full_list();
+             t.replace(0, 1, std::to_string(kExeSize));
+             write_all(list, t);
+           }},
+          {"bad integer",
+           [](const std::string& list, const std::string&) {
+             std::string t = full_list();
+             t.replace(0, 3, "0|z");
+             write_all(list, t);
+           }},
+          {"missing list", [](const std::string& list, const std::string&) { DeleteFileA(list.c_str()); }},
+          {"read-only executable",
+           [](const std::string&, const std::string& exe) {
+             SetFileAttributesA(exe.c_str(), FILE_ATTRIBUTE_READONLY);
+           }},
+      };
+  for (const auto& c : listCases) {
+    SCOPED_TRACE(c.first);
+    const std::set<std::string> before_files = [&] {
+      c.second(list_, exe_);
+      return files();
+    }();
+    const std::string text = expect_failure();
+    EXPECT_TRUE(read_all(exe_) == original);
+    EXPECT_EQ(files(), before_files) << text;
+    if (std::string(c.first) == "bad integer") EXPECT_EQ(text, "'z' is not a valid integer value");
+    SetFileAttributesA(exe_.c_str(), FILE_ATTRIBUTE_NORMAL);
+    write_all(list_, full_list());
+    write_all(exe_, original);
+  }
+}
+
+TEST_F(ApplyExePatchFailures, MissingExecutableIsNotCreated) {
+  DeleteFileA(exe_.c_str());
+  const std::string text = expect_failure();
+  EXPECT_NE(text.find(exe_), std::string::npos) << text;
+  EXPECT_EQ(files(), (std::set<std::string>{"patch-exe.txt"}));
+}
+
+// Another program holds the executable open: without any sharing the read
+// fails; with readers allowed but not writers the replacement fails.
+TEST_F(ApplyExePatchFailures, ExecutableOpenElsewhere) {
+  const DWORD shares[] = {0, FILE_SHARE_READ, FILE_SHARE_READ | FILE_SHARE_WRITE};
+  for (DWORD share : shares) {
+    SCOPED_TRACE("share mode " + std::to_string(share));
+    HANDLE h = CreateFileA(exe_.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    const std::string text = expect_failure();
+    CloseHandle(h);
+    EXPECT_TRUE(read_all(exe_) == original_exe());
+    EXPECT_EQ(files(), (std::set<std::string>{"VLM.exe", "patch-exe.txt"})) << text;
+  }
+}
+
+TEST_F(ApplyExePatchFailures, FailedReplaceNamesTheExecutable) {
+  SetFileAttributesA(exe_.c_str(), FILE_ATTRIBUTE_READONLY);
+  const std::string text = expect_failure();
+  EXPECT_NE(text.find(exe_), std::string::npos) << text;
+  EXPECT_NE(text.find("nie został zmieniony"), std::string::npos) << text;
+}
+
+TEST_F(ApplyExePatch, ReplaceByRenames) {
+  const std::string fresh = dir_ + "\\fresh.bin";
+  write_all(fresh, "new bytes");
+  ASSERT_TRUE(replace_file_by_renames(fresh, exe_));
+  EXPECT_EQ(read_all(exe_), "new bytes");
+  EXPECT_EQ(files(), (std::set<std::string>{"VLM.exe", "patch-exe.txt"}));
+
+  // A missing new file: the old one is put back under its name.
+  EXPECT_FALSE(replace_file_by_renames(dir_ + "\\absent.bin", exe_));
+  EXPECT_EQ(read_all(exe_), "new bytes");
+  EXPECT_EQ(files(), (std::set<std::string>{"VLM.exe", "patch-exe.txt"}));
+}
+
+}  // namespace

@@ -1,0 +1,439 @@
+// The settings store against a real registry. Each test process gets a
+// game key of its own: HKEY_LOCAL_MACHINE is redirected to a scratch key
+// under HKEY_CURRENT_USER, so tests may run side by side.
+#include "config/shell/settings_store.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <shlwapi.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "config/Sound/dx_sound/sound_driver_list.h"
+#include "config/shell/settings_record.h"
+
+// What the store needs from the rest of the program.
+SettingsRecord settings;
+std::vector<std::string> shownErrors;
+std::vector<std::string> debugLines;
+int controlsFileWrites;
+bool graphicsExistedAtControlsWrite;
+
+void ShowError(const char *text) { shownErrors.push_back(text); }
+
+namespace {
+
+const char kGameKey[] = "Software\\Brennick Arts, Inc\\Velmora Saga\\1.00";
+const char kParentKey[] = "Software\\Brennick Arts, Inc\\Velmora Saga";
+const char kRegistryMessage[] =
+    "Nie można zn. klucza rejestru. Proszę ponownie zainstalować VLMSAGA";
+
+bool ValueExists(const char *name);
+
+void WINAPI RecordDebugLine(const char *line) { debugLines.push_back(line); }
+
+class SettingsStore : public testing::Test {
+ protected:
+  void SetUp() override {
+    char scratch[64];
+    snprintf(scratch, sizeof scratch, "Software\\VlmStoreTest\\%lu",
+             GetCurrentProcessId());
+    scratchPath_ = scratch;
+    SHDeleteKeyA(HKEY_CURRENT_USER, scratch);
+    ASSERT_EQ(ERROR_SUCCESS,
+              RegCreateKeyExA(HKEY_CURRENT_USER, scratch, 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &scratch_, nullptr));
+    ASSERT_EQ(ERROR_SUCCESS,
+              RegOverridePredefKey(HKEY_LOCAL_MACHINE, scratch_));
+    CreateGameKey();
+    memset(&settings, 0, sizeof settings);
+    shownErrors.clear();
+    debugLines.clear();
+    controlsFileWrites = 0;
+    SettingsDebugLine = RecordDebugLine;
+  }
+
+  void TearDown() override {
+    RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
+    RegCloseKey(scratch_);
+    SHDeleteKeyA(HKEY_CURRENT_USER, "Software\\VlmStoreTest");
+  }
+
+  void CreateGameKey() {
+    HKEY key;
+    ASSERT_EQ(ERROR_SUCCESS,
+              RegCreateKeyExA(HKEY_LOCAL_MACHINE, kGameKey, 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr));
+    RegCloseKey(key);
+  }
+
+  static void Set(const char *name, DWORD type, const void *data,
+                  DWORD size) {
+    HKEY key;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, kGameKey, 0,
+                                           KEY_ALL_ACCESS, &key));
+    ASSERT_EQ(ERROR_SUCCESS,
+              RegSetValueExA(key, name, 0, type,
+                             static_cast<const BYTE *>(data), size));
+    RegCloseKey(key);
+  }
+
+  static void SetDword(const char *name, DWORD value) {
+    Set(name, REG_DWORD, &value, 4);
+  }
+
+  // The stored bytes and type of a value; empty with type 0 when missing.
+  static std::vector<unsigned char> Get(const char *name, DWORD *type) {
+    HKEY key;
+    *type = 0;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kGameKey, 0, KEY_READ, &key) !=
+        ERROR_SUCCESS)
+      return {};
+    std::vector<unsigned char> data(64);
+    DWORD size = data.size();
+    if (RegQueryValueExA(key, name, nullptr, type, data.data(), &size) !=
+        ERROR_SUCCESS)
+      size = 0;
+    RegCloseKey(key);
+    data.resize(size);
+    return data;
+  }
+
+  static void RemoveGameKey() {
+    SHDeleteKeyA(HKEY_LOCAL_MACHINE, "Software\\Brennick Arts, Inc");
+  }
+
+  std::string scratchPath_;
+  HKEY scratch_ = nullptr;
+};
+
+bool ValueExists(const char *name) {
+  HKEY key;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kGameKey, 0, KEY_READ, &key) !=
+      ERROR_SUCCESS)
+    return false;
+  bool exists =
+      RegQueryValueExA(key, name, nullptr, nullptr, nullptr, nullptr) ==
+      ERROR_SUCCESS;
+  RegCloseKey(key);
+  return exists;
+}
+
+GUID Bytes(unsigned char value) {
+  GUID guid;
+  memset(&guid, value, sizeof guid);
+  return guid;
+}
+
+const GUID kSomeGuid = {0x12345678, 0x9abc, 0xdef0,
+                        {1, 2, 3, 4, 5, 6, 7, 8}};
+
+std::vector<unsigned char> AsBytes(const void *data, size_t size) {
+  const unsigned char *p = static_cast<const unsigned char *>(data);
+  return std::vector<unsigned char>(p, p + size);
+}
+
+TEST_F(SettingsStore, RegistryKeyCheck) {
+  EXPECT_EQ(0, CheckRegistryKeys());
+  EXPECT_TRUE(shownErrors.empty());
+
+  RemoveGameKey();
+  EXPECT_EQ(16, CheckRegistryKeys());
+  ASSERT_EQ(1u, shownErrors.size());
+  EXPECT_EQ(kRegistryMessage, shownErrors[0]);
+
+  // The parent alone is not enough.
+  HKEY key;
+  ASSERT_EQ(ERROR_SUCCESS,
+            RegCreateKeyExA(HKEY_LOCAL_MACHINE, kParentKey, 0, nullptr, 0,
+                            KEY_ALL_ACCESS, nullptr, &key, nullptr));
+  RegCloseKey(key);
+  EXPECT_EQ(16, CheckRegistryKeys());
+  EXPECT_EQ(2u, shownErrors.size());
+}
+
+TEST_F(SettingsStore, LoadingAKeyWithoutValuesGivesTheDefaults) {
+  LoadSettings();
+  EXPECT_EQ(0xFFFFFFFFu, settings.graphics);
+  EXPECT_TRUE(GuidEqual(Bytes(0xFF), settings.graphicsGuid));
+  EXPECT_TRUE(GuidEqual(Bytes(0), settings.soundGuid));
+  EXPECT_EQ(0u, settings.soundOptions);
+  EXPECT_TRUE(IsGuidZero(settings.midiGuid));
+  EXPECT_EQ(0u, settings.midiOptions);
+
+  // The never-configured mark is stored before the sheet is shown.
+  DWORD type;
+  EXPECT_EQ(std::vector<unsigned char>(16, 0), Get("MIDIGUID", &type));
+  EXPECT_EQ(static_cast<DWORD>(REG_BINARY), type);
+  for (const char *name : {"Graphics", "GraphicsGUID", "SoundGUID",
+                           "SoundOptions", "MidiOptions", "DataDrive"})
+    EXPECT_FALSE(ValueExists(name)) << name;
+
+  EXPECT_EQ((std::vector<std::string>{"Cannot find Graphics Options Key\n",
+                                      "Cannot find Graphics GUID Key\n"}),
+            debugLines);
+  EXPECT_TRUE(shownErrors.empty());
+}
+
+TEST_F(SettingsStore, LoadingStoredValues) {
+  settings.soundDriverCount = 3;
+  SetDword("Graphics", 0x11100023);
+  Set("GraphicsGUID", REG_BINARY, &kSomeGuid, 16);
+  GUID sound = Bytes(0x5A);
+  Set("SoundGUID", REG_BINARY, &sound, 16);
+  SetDword("SoundOptions", 0x02100004);
+  GUID midi = Bytes(0x33);
+  Set("MIDIGUID", REG_BINARY, &midi, 16);
+  SetDword("MidiOptions", 0x00100013);
+
+  LoadSettings();
+  EXPECT_EQ(0x11100023u, settings.graphics);
+  EXPECT_TRUE(GuidEqual(kSomeGuid, settings.graphicsGuid));
+  EXPECT_TRUE(GuidEqual(sound, settings.soundGuid));
+  EXPECT_EQ(0x02100004u, settings.soundOptions);
+  EXPECT_TRUE(GuidEqual(midi, settings.midiGuid));
+  EXPECT_EQ(0x00100013u, settings.midiOptions);
+  EXPECT_TRUE(debugLines.empty());
+}
+
+TEST_F(SettingsStore, LoadingOddlyStoredValues) {
+  // Sizes the reads do not expect: an empty GUID matches no driver, a
+  // Graphics value larger than a DWORD cannot be read.
+  unsigned char eight[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  Set("Graphics", REG_BINARY, eight, 8);
+  Set("GraphicsGUID", REG_BINARY, "", 0);
+  Set("SoundGUID", REG_BINARY, "", 0);
+  Set("MIDIGUID", REG_BINARY, "", 0);
+  Set("MidiOptions", REG_BINARY, eight, 8);
+  settings.midiOptions = 7;
+
+  LoadSettings();
+  EXPECT_EQ(0xFFFFFFFFu, settings.graphics);
+  EXPECT_TRUE(GuidEqual(Bytes(0xFF), settings.graphicsGuid));
+  EXPECT_TRUE(GuidEqual(Bytes(0xFF), settings.soundGuid));
+  EXPECT_TRUE(IsGuidZero(settings.midiGuid));
+  EXPECT_EQ(0u, settings.midiOptions);
+  DWORD type;
+  EXPECT_EQ(std::vector<unsigned char>(16, 0), Get("MIDIGUID", &type));
+}
+
+TEST_F(SettingsStore, LoadingWithoutTheKey) {
+  RemoveGameKey();
+  settings.graphicsGuid = kSomeGuid;
+  settings.soundOptions = 0x00100000;  // kept when the key is gone
+  settings.soundDriverCount = 1;
+  settings.midiOptions = 3;
+
+  LoadSettings();
+  EXPECT_EQ(0xFFFFFFFFu, settings.graphics);
+  EXPECT_TRUE(GuidEqual(kSomeGuid, settings.graphicsGuid));
+  EXPECT_EQ(0x00100000u, settings.soundOptions);
+  EXPECT_TRUE(IsGuidZero(settings.midiGuid));
+  EXPECT_EQ(0u, settings.midiOptions);
+  EXPECT_EQ((std::vector<std::string>{
+                "Cannot find Graphics Key\n", "Cannot find Graphics key.\n",
+                "Cannot get sound guid.\n", "Cannot get sound options.\n",
+                "Cannot get midi options.\n"}),
+            debugLines);
+  // Nothing is created and nothing is shown while loading.
+  HKEY key;
+  EXPECT_NE(ERROR_SUCCESS,
+            RegOpenKeyExA(HKEY_LOCAL_MACHINE, kGameKey, 0, KEY_READ, &key));
+  EXPECT_TRUE(shownErrors.empty());
+}
+
+TEST_F(SettingsStore, SoundDriverIndexBeyondTheListFallsBackToTheFirst) {
+  GUID firstGuid = Bytes(0x21);
+  SoundDriverList list = {};
+  list.entries[0] = {&firstGuid, const_cast<char *>("Primary"),
+                     const_cast<char *>("")};
+  list.entries[1] = {nullptr, const_cast<char *>("Second"),
+                     const_cast<char *>("")};
+  list.count = 2;
+  settings.soundDrivers = &list;
+  settings.soundDriverCount = 2;
+
+  const struct {
+    DWORD stored;
+    DWORD loaded;
+    bool guidFromFirstDriver;
+  } cases[] = {
+      {0x01100004, 0x01100004, false},  // index 1: kept
+      {0x02100004, 0x00100004, true},   // index 2: no such driver
+      {0xFF000000, 0x00000000, true},
+  };
+  GUID stored = Bytes(0x77);
+  for (const auto &c : cases) {
+    SetDword("SoundOptions", c.stored);
+    Set("SoundGUID", REG_BINARY, &stored, 16);
+    LoadSettings();
+    EXPECT_EQ(c.loaded, settings.soundOptions) << std::hex << c.stored;
+    EXPECT_TRUE(GuidEqual(c.guidFromFirstDriver ? firstGuid : stored,
+                          settings.soundGuid))
+        << std::hex << c.stored;
+  }
+}
+
+void WriteControlsFileForTest() {
+  ++controlsFileWrites;
+  graphicsExistedAtControlsWrite = ValueExists("Graphics");
+}
+
+TEST_F(SettingsStore, SavingWritesExactlyTheSixValues) {
+  settings.graphics = 0x11100021;
+  settings.graphicsGuid = kSomeGuid;
+  settings.soundGuid = Bytes(0x44);
+  settings.soundOptions = 0x01000004;
+  settings.midiGuid = Bytes(0x55);
+  settings.midiOptions = 0x00100011;
+  SetDword("InstallOptions", 9);
+
+  EXPECT_EQ(0, SaveSettings());
+  EXPECT_EQ(1, controlsFileWrites);
+  EXPECT_FALSE(graphicsExistedAtControlsWrite) << "controls file comes first";
+
+  const struct {
+    const char *name;
+    DWORD type;
+    std::vector<unsigned char> bytes;
+  } expected[] = {
+      {"Graphics", REG_DWORD, AsBytes(&settings.graphics, 4)},
+      {"GraphicsGUID", REG_BINARY, AsBytes(&settings.graphicsGuid, 16)},
+      {"SoundGUID", REG_BINARY, AsBytes(&settings.soundGuid, 16)},
+      {"SoundOptions", REG_DWORD, AsBytes(&settings.soundOptions, 4)},
+      {"MIDIGUID", REG_BINARY, AsBytes(&settings.midiGuid, 16)},
+      {"MidiOptions", REG_DWORD, AsBytes(&settings.midiOptions, 4)},
+      {"InstallOptions", REG_DWORD, {9, 0, 0, 0}},
+  };
+  for (const auto &e : expected) {
+    DWORD type;
+    EXPECT_EQ(e.bytes, Get(e.name, &type)) << e.name;
+    EXPECT_EQ(e.type, type) << e.name;
+  }
+  EXPECT_TRUE(shownErrors.empty());
+  EXPECT_TRUE(debugLines.empty());
+}
+
+TEST_F(SettingsStore, SavingWithoutTheKeyWritesOnlyTheControlsFile) {
+  RemoveGameKey();
+  EXPECT_EQ(16, SaveSettings());
+  EXPECT_EQ(1, controlsFileWrites);
+  EXPECT_EQ(std::vector<std::string>{kRegistryMessage}, shownErrors);
+  EXPECT_EQ(std::vector<std::string>{"Cannot Open Graphics key.\n"},
+            debugLines);
+  HKEY key;
+  EXPECT_NE(ERROR_SUCCESS,
+            RegOpenKeyExA(HKEY_LOCAL_MACHINE, kGameKey, 0, KEY_READ, &key));
+}
+
+TEST_F(SettingsStore, AppPathIsAlwaysATerminatedText) {
+  char buffer[16];
+  // A value stored without its terminating zero is terminated.
+  Set("AppPath", REG_SZ, "C:\\Gry\\VLM", 10);
+  memset(buffer, 'x', sizeof buffer);
+  ReadAppPath(buffer, sizeof buffer);
+  EXPECT_STREQ("C:\\Gry\\VLM", buffer);
+
+  // One that does not fit the buffer with its zero is not used at all.
+  Set("AppPath", REG_SZ, "C:\\Gry\\Velmora S", 16);
+  strcpy(buffer, "unchanged");
+  ReadAppPath(buffer, sizeof buffer);
+  EXPECT_STREQ("unchanged", buffer);
+  Set("AppPath", REG_SZ, "C:\\Gry\\Velmora Saga\\", 21);
+  ReadAppPath(buffer, sizeof buffer);
+  EXPECT_STREQ("unchanged", buffer);
+  EXPECT_EQ(std::vector<std::string>(2, "ERROR: CANNOT FIND REGISTRY KEY AppPath\n"),
+            debugLines);
+
+  // Exactly fitting with the zero is fine.
+  Set("AppPath", REG_SZ, "C:\\Gry\\Velmora", 15);
+  ReadAppPath(buffer, sizeof buffer);
+  EXPECT_STREQ("C:\\Gry\\Velmora", buffer);
+
+  debugLines.clear();
+  RemoveGameKey();
+  strcpy(buffer, "unchanged");
+  ReadAppPath(buffer, sizeof buffer);
+  EXPECT_STREQ("unchanged", buffer);
+  EXPECT_EQ(std::vector<std::string>{"ERROR: CANNOT FIND REGISTRY KEY "
+                                     "Software\\Brennick Arts, Inc\\Velmora "
+                                     "Saga\n"},
+            debugLines);
+}
+
+// Stands in for GetDriveTypeA: the drives listed are CD-ROM drives.
+std::string cdromDrives;
+std::vector<std::string> queriedDrives;
+UINT WINAPI FakeDriveType(const char *root) {
+  queriedDrives.push_back(root);
+  if (strlen(root) == 2 && root[1] == ':' &&
+      cdromDrives.find(static_cast<char>(tolower(root[0]))) !=
+          std::string::npos)
+    return DRIVE_CDROM;
+  return DRIVE_FIXED;
+}
+
+TEST_F(SettingsStore, DataDriveNamesTheCdRomDrive) {
+  const struct {
+    const char *stored;  // null: no value
+    const char *cdroms;
+    const char *written;
+  } cases[] = {
+      {"E:", "e", "E:"},         // still right: kept as stored
+      {"E:", "dg", "d:"},        // the first CD-ROM drive instead
+      {nullptr, "f", "f:"},
+      {nullptr, "", "c:"},       // none at all: the default stays
+      {"E:", "", "E:"},
+      {"E:\\", "d", "d:"},       // too long to read: the search decides
+      {"z:", "z", "z:"},
+  };
+  QueryDriveType = FakeDriveType;
+  for (const auto &c : cases) {
+    RemoveGameKey();
+    CreateGameKey();
+    if (c.stored) Set("DataDrive", REG_SZ, c.stored, strlen(c.stored) + 1);
+    cdromDrives = c.cdroms;
+    queriedDrives.clear();
+    FindDataDrive();
+    DWORD type;
+    EXPECT_EQ(AsBytes(c.written, 2), Get("DataDrive", &type))
+        << (c.stored ? c.stored : "(none)") << " cdroms " << c.cdroms;
+    EXPECT_EQ(static_cast<DWORD>(REG_SZ), type);
+    for (const std::string &drive : queriedDrives)
+      EXPECT_EQ(2u, drive.size()) << "a drive letter and a colon: " << drive;
+  }
+  // The search ends after z.
+  cdromDrives = "";
+  queriedDrives.clear();
+  FindDataDrive();
+  EXPECT_EQ("z:", queriedDrives.back());
+  EXPECT_EQ(25u, queriedDrives.size());  // the stored drive, then c to z
+}
+
+TEST_F(SettingsStore, DataDriveWithoutTheKey) {
+  RemoveGameKey();
+  char drive[4] = {'c', ':', 0, 0};
+  ReadDataDrive(drive, sizeof drive);
+  EXPECT_STREQ("c:", drive);
+  EXPECT_EQ(0, WriteDataDrive("d:"));
+  EXPECT_EQ((std::vector<std::string>{
+                "ERROR: CANNOT FIND REGISTRY KEY Software\\Brennick Arts, "
+                "Inc.\\Velmora Saga\n",
+                "Cannot Open CD key.\n"}),
+            debugLines);
+
+  CreateGameKey();
+  debugLines.clear();
+  ReadDataDrive(drive, sizeof drive);
+  EXPECT_EQ(std::vector<std::string>{
+                "ERROR: CANNOT FIND REGISTRY KEY DataDrive\n"},
+            debugLines);
+  EXPECT_EQ(1, WriteDataDrive("d:"));
+}
+
+}  // namespace
+
+void WriteControlsFile() { WriteControlsFileForTest(); }
