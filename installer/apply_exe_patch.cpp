@@ -49,23 +49,34 @@ std::string system_error_text(DWORD code) {
 
 const char* const kUnchanged = " Plik programu nie został zmieniony.";
 
-std::vector<unsigned char> read_whole_file(const std::string& path) {
-  const char* what = "Nie można odczytać pliku";
-  FileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+// Reads a file whole. `access` may add GENERIC_WRITE: the executable is
+// opened for writing too, so that a read-only, locked or protected one is
+// refused before anything is written, as the rename that replaces it is not
+// refused everywhere (nor the open itself, for an administrator under Wine,
+// hence the explicit look at the read-only attribute).
+std::vector<unsigned char> read_whole_file(const std::string& path, DWORD access,
+                                           const char* what, const char* after = "") {
+  FileHandle file(CreateFileA(path.c_str(), access, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  if (!file.valid()) fail_file(what, path, GetLastError());
+  if (!file.valid()) fail_file(what, path, GetLastError(), after);
+  if (access & GENERIC_WRITE) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(file.get(), &info)) fail_file(what, path, GetLastError(), after);
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) fail_file(what, path, ERROR_ACCESS_DENIED, after);
+  }
   DWORD high = 0;
   DWORD low = GetFileSize(file.get(), &high);
-  if (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) fail_file(what, path, GetLastError());
-  if (high != 0) fail_file(what, path, ERROR_FILE_TOO_LARGE);
+  if (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR)
+    fail_file(what, path, GetLastError(), after);
+  if (high != 0) fail_file(what, path, ERROR_FILE_TOO_LARGE, after);
 
   std::vector<unsigned char> bytes(low);
   DWORD done = 0;
   while (done < low) {
     DWORD got = 0;
     if (!ReadFile(file.get(), bytes.data() + done, low - done, &got, nullptr))
-      fail_file(what, path, GetLastError());
-    if (got == 0) fail_file(what, path, ERROR_HANDLE_EOF);  // shrank while being read
+      fail_file(what, path, GetLastError(), after);
+    if (got == 0) fail_file(what, path, ERROR_HANDLE_EOF, after);  // shrank while being read
     done += got;
   }
   return bytes;
@@ -142,8 +153,11 @@ bool replace_file_by_renames(const std::string& from, const std::string& to) {
 }
 
 void apply_exe_patch(const std::string& listPath, const std::string& exePath) {
-  const std::vector<unsigned char> list = read_whole_file(listPath);
-  std::vector<unsigned char> image = read_whole_file(exePath);
+  const std::vector<unsigned char> list =
+      read_whole_file(listPath, GENERIC_READ, "Nie można odczytać listy poprawek");
+  std::vector<unsigned char> image = read_whole_file(
+      exePath, GENERIC_READ | GENERIC_WRITE, "Nie można otworzyć do zapisu pliku programu",
+      kUnchanged);
   patch_image(reinterpret_cast<const char*>(list.data()), list.size(), image);
 
   const std::string temp = write_temp_beside(exePath, image);

@@ -98,8 +98,8 @@ std::vector<PatchEntry> parse_patch_list(const char* data, std::size_t size,
                              std::to_string(count) + ".",
                          line);
       }
-      throw PatchError(line_prefix(line) + "brak zakończenia wiersza CR LF; lista musi mieć " +
-                           std::to_string(count) + " wpisów.",
+      throw PatchError(line_prefix(line) + "brak zakończenia wiersza CR LF (wymagana liczba wpisów: " +
+                           std::to_string(count) + ").",
                        line);
     }
 
@@ -111,7 +111,7 @@ std::vector<PatchEntry> parse_patch_list(const char* data, std::size_t size,
     if (!parse_patch_integer(p, bar, offset)) fail_field(p, bar, line);
     if (offset < 0 || static_cast<std::uint64_t>(offset) >= imageSize) {
       throw PatchError(line_prefix(line) + "przesunięcie " + std::to_string(offset) +
-                           " leży poza plikiem programu (" + std::to_string(imageSize) + " B).",
+                           " leży poza plikiem programu o rozmiarze " + std::to_string(imageSize) + " B.",
                        line);
     }
     entries.push_back({static_cast<std::uint32_t>(offset), static_cast<std::uint8_t>(value)});

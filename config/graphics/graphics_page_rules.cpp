@@ -104,6 +104,8 @@ void FillGraphicsControls(GraphicsPageControls& controls, SettingsRecord& settin
     else
         controls.movieLow.checked = true;
 
+    // The three world-map options are always open to the user.
+    controls.noWorldFog.enabled = controls.noWorldColorAnim.enabled = controls.noWorldTextureAnim.enabled = true;
     controls.highResFont.checked = graphics & GFX_HIGH_RES_FONT;
     controls.noWorldFog.checked = graphics & GFX_NO_WORLD_FOG;
     controls.noWorldColorAnim.checked = graphics & GFX_NO_WORLD_COLOR_ANIM;

@@ -369,7 +369,10 @@ void input_poll() {
       for (int k = 0; k < 32; ++k)
         if (code_active(p.codes[row][k], player, have_keys, have_mouse)) p.held |= 1u << k;
     p.pressed = p.held & ~p.previous;
-    if (in.repeat_rate != 0) repeat_step(p);
+    if (in.repeat_rate != 0)
+      repeat_step(p);
+    else
+      p.repeat = 0;  // nothing repeats, so no stale output either
   }
 
   for (int s = 0; s < in.published; ++s) {

@@ -11,6 +11,10 @@
 typedef uint8_t InputCode;
 
 // Flags of input_init; only the low 8 bits reach device creation.
+// winuser.h names SendInput's event kinds INPUT_MOUSE and INPUT_KEYBOARD;
+// this program sends no input, and the library's flags take the names.
+#undef INPUT_MOUSE
+#undef INPUT_KEYBOARD
 enum : uint32_t {
   INPUT_KEYBOARD = 0x01,  // 0x02 opens the keyboard as well
   INPUT_KEYBOARD_ALT = 0x02,

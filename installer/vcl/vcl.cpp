@@ -230,6 +230,21 @@ TLabel::TLabel(TWinControl* parent, int l, int t, int w, int h, const std::strin
   caption_ = caption;
 }
 
+void TLabel::CreateHandle() {
+  TControl::CreateHandle();
+  if (!AutoSize || caption_.empty()) return;
+  HDC dc = GetDC(handle_);
+  HGDIOBJ old = SelectObject(dc, Font.Handle());
+  SIZE size;
+  TEXTMETRICA tm;
+  GetTextExtentPoint32A(dc, caption_.c_str(), static_cast<int>(caption_.size()), &size);
+  GetTextMetricsA(dc, &tm);
+  SelectObject(dc, old);
+  ReleaseDC(handle_, dc);
+  SetWindowPos(handle_, nullptr, 0, 0, size.cx, tm.tmHeight,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 DWORD TLabel::Style() const {
   return SS_NOPREFIX | (Centered ? SS_CENTER : SS_LEFTNOWORDWRAP);
 }

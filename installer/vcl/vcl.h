@@ -115,6 +115,8 @@ class TLabel : public TControl {
 public:
   TLabel(TWinControl* parent, int l, int t, int w, int h, const std::string& caption);
   bool Centered = false;
+  bool AutoSize = true;  // the label takes the size of its text
+  void CreateHandle() override;
 
 protected:
   const char* WindowClass() const override { return "STATIC"; }

@@ -1,6 +1,8 @@
 // Times apply_exe_patch on a 5 MiB executable with a full list against a
 // plain CopyFile of the same file, alternating the two, and prints the
-// medians and their ratio.
+// medians and their ratio. Two parts of apply_exe_patch that a copy does not
+// have are also timed on their own: the whole read into fresh memory and the
+// flush of the written file.
 #include <windows.h>
 
 #include <algorithm>
@@ -16,15 +18,6 @@ namespace {
 constexpr DWORD kExeSize = 5u << 20;
 constexpr int kRuns = 15;
 
-bool write_file(const std::string& path, const void* data, DWORD size) {
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  DWORD put = 0;
-  BOOL ok = WriteFile(h, data, size, &put, nullptr) && put == size;
-  return CloseHandle(h) && ok;
-}
-
 double seconds_now() {
   static LARGE_INTEGER frequency = [] {
     LARGE_INTEGER f;
@@ -34,6 +27,35 @@ double seconds_now() {
   LARGE_INTEGER t;
   QueryPerformanceCounter(&t);
   return static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+// Writes a file; with `flushTime`, also flushes it and reports how long the
+// flush took.
+bool write_file(const std::string& path, const void* data, DWORD size,
+                double* flushTime = nullptr) {
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  DWORD put = 0;
+  BOOL ok = WriteFile(h, data, size, &put, nullptr) && put == size;
+  if (flushTime) {
+    double t = seconds_now();
+    ok = ok && FlushFileBuffers(h);
+    *flushTime = seconds_now() - t;
+  }
+  return CloseHandle(h) && ok;
+}
+
+// Reads a file whole into a new buffer, as apply_exe_patch does.
+bool read_fresh(const std::string& path, DWORD size) {
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                         nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  std::vector<unsigned char> bytes(size);
+  DWORD got = 0;
+  BOOL ok = ReadFile(h, bytes.data(), size, &got, nullptr) && got == size;
+  CloseHandle(h);
+  return ok;
 }
 
 double median(std::vector<double> v) {
@@ -55,6 +77,7 @@ int main(int argc, char** argv) {
   CreateDirectoryA(dir.c_str(), nullptr);
   const std::string exe = dir + "\\VLM.exe";
   const std::string copy = dir + "\\copy.exe";
+  const std::string flushed = dir + "\\flushed.bin";
   const std::string list = dir + "\\patch-exe.txt";
 
   // A fixed pseudo-random executable and a list spread over all of it, in
@@ -77,7 +100,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  std::vector<double> patch, plain;
+  std::vector<double> patch, plain, read, flush;
   for (int run = 0; run < kRuns; ++run) {
     double t0 = seconds_now();
     if (!CopyFileA(exe.c_str(), copy.c_str(), FALSE)) {
@@ -94,9 +117,19 @@ int main(int argc, char** argv) {
     double t2 = seconds_now();
     plain.push_back(t1 - t0);
     patch.push_back(t2 - t1);
+
+    double t3 = seconds_now();
+    double flushTime = 0;
+    if (!read_fresh(exe, kExeSize) || !write_file(flushed, bytes.data(), kExeSize, &flushTime)) {
+      std::fprintf(stderr, "cannot read or write the bench files in %s\n", dir.c_str());
+      return 1;
+    }
+    read.push_back(seconds_now() - t3);
+    flush.push_back(flushTime);
   }
   DeleteFileA(exe.c_str());
   DeleteFileA(copy.c_str());
+  DeleteFileA(flushed.c_str());
   DeleteFileA(list.c_str());
   RemoveDirectoryA(dir.c_str());
 
@@ -104,6 +137,8 @@ int main(int argc, char** argv) {
   std::printf("apply_exe_patch median: %.2f ms (5 MiB executable, %d entries, %d runs)\n",
               p * 1000, kPatchEntryCount, kRuns);
   std::printf("CopyFile median: %.2f ms\n", c * 1000);
+  std::printf("  parts timed apart: whole read into fresh memory %.2f ms, FlushFileBuffers %.2f ms\n",
+              median(read) * 1000, median(flush) * 1000);
   std::printf("patch/copy ratio: %.2f\n", p / c);
   return 0;
 }

@@ -15,6 +15,7 @@ expect_eq "ANSI code page" "REG_SZ 1250" \
 
 e2e_start --dir "$VLM_BIN/tests/harness" "$TESTWIN"
 must drv wait-window "$W" 20000 >/dev/null
+expect_ok "exists" drv exists "$W" >/dev/null
 expect_ok "substring title" drv wait-window "~zażółć" 1000 >/dev/null
 expect_match "X windows" '"Default - Wine desktop"' "$(timeout 10 xwininfo -root -children -display "$DISPLAY")"
 # The program's window lies inside the desktop, not on the X root.
@@ -50,6 +51,10 @@ must drv check "$W" "text:Dźwięk włączony" 1
 must drv check "$W" 102 1
 expect_match "checked" $'\n102\tButton\tvec\t' "$(drv list "$W")"
 
+# A real mouse click (SendInput) toggles the box back.
+must drv click "$W" 102 --mouse
+expect_eventually "mouse click" "ve-" 5 drv_field "$W" 102 3
+must drv check "$W" 102 1
 expect_eq "disabled click" 1 "$(drv click "$W" 114 2>/dev/null; echo $?)"
 expect_eq "unknown control" 1 "$(VLM_DRV_WAIT=200 drv click "$W" 999 2>/dev/null; echo $?)"
 
@@ -62,6 +67,10 @@ must drv key --window "$W" p p
 expect_eq "WM_KEYDOWN P" "Klawisz P: 2 (skan 0x19)" "$(drv gettext "$W" 106)"
 expect_eq "DirectInput P" "DirectInput P: 2" "$(drv gettext "$W" 107)"
 expect_match "typed into the edit" '^pp' "$(drv gettext "$W" 101)"
+must drv keydown p
+must drv keyup p
+expect_eq "keydown, keyup" "Klawisz P: 3 (skan 0x19)" "$(drv gettext "$W" 106)"
+expect_eq "DirectInput keydown, keyup" "DirectInput P: 3" "$(drv gettext "$W" 107)"
 expect_eq "unknown key" 2 "$(drv key nosuchkey 2>/dev/null; echo $?)"
 
 e2e_shot window >/dev/null
@@ -100,6 +109,10 @@ expect_eq "current page's edit" "41" "$(drv gettext "$S" 210)"
 must drv tab "$S" 0 >/dev/null
 expect_match "page 0 checked" $'\n211\tButton\tvec\t' "$(drv list "$S" --page 0)"
 must drv focus "$S" 210 --page 0
+# DirectInput on a property sheet, as on a controls page.
+must drv key --window "$S" p
+expect_eq "DirectInput on the sheet" "DirectInput P: 1" "$(drv gettext "$S" 107 --page 0)"
+expect_eq "typed over the selection" "p" "$(drv gettext "$S" 210 --page 0)"
 e2e_shot sheet >/dev/null
 must drv click "$S" text:OK
 must drv wait-gone "$S" 10000

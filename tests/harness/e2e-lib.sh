@@ -13,7 +13,9 @@
 #   e2e_reg_add KEY VALUE TYPE DATA, e2e_reg_del KEY [VALUE],
 #   e2e_reg_query KEY VALUE (prints "TYPE DATA"), e2e_reg_import FILE
 #   expect_eq WHAT EXPECTED ACTUAL, expect_match WHAT REGEX ACTUAL,
-#   expect_ok WHAT CMD...          record a failed check and go on
+#   expect_ok WHAT CMD...,
+#   expect_eventually WHAT EXPECTED SECS CMD...   record a failed check, go on
+#   drv_field TITLE ID FIELD [--page N]           one field of `drv list`
 #   must CMD..., fail MSG          stop the test at once
 #
 # Do not use `set -e` in a test: a failed check is recorded and the test goes
@@ -58,16 +60,24 @@ _e2e_where() {
 }
 
 e2e_begin() {
+  # E2E_TRACE=1: every command with the seconds elapsed, for slow or hung steps.
+  if [ -n "${E2E_TRACE:-}" ]; then
+    PS4='+ [${SECONDS}s] '
+    set -x
+  fi
   E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/vlm-e2e.XXXXXX")
   trap _e2e_end EXIT
   trap 'exit 1' TERM INT HUP
   mkdir -p "$VLM_ARTIFACTS"
   [ -f "$E2E_DRIVER" ] || fail "no driver program at $E2E_DRIVER (set VLM_BIN to the Windows build folder)"
+  # Without the glibc locale Wine still says code page 1250, but file names
+  # with Polish letters fail.
+  locale -a 2>/dev/null | grep -qi '^pl_PL\.utf-\?8$' || fail "the pl_PL.UTF-8 locale is missing (scripts/setup makes it)"
   VLM_DISPLAY_NO_TRAP=1 vlm_display_start || fail "no X display"
   export WINEPREFIX="$VLM_WINE_ROOT/e2e/$E2E_NAME"
   E2E_PREFIX=$WINEPREFIX
   wine_fresh_prefix "$WINEPREFIX" || fail "cannot prepare the Wine prefix"
-  wine_server_start
+  wine_server_start || fail "the Wine prefix does not start"
   # Ends the test before CTest's own timeout would, so that the clean-up
   # still runs.
   local secs=$(( ${VLM_E2E_TIMEOUT:-300} - 20 ))
@@ -104,7 +114,10 @@ _e2e_end() {
     done
   fi
   # Ending the prefix's server ends every Wine process of the test.
-  [ -n "${E2E_PREFIX:-}" ] && wine_server_stop
+  if [ -n "${E2E_PREFIX:-}" ]; then
+    wine_server_stop
+    _e2e_reap || rc=1
+  fi
   for pid in "${E2E_PIDS[@]}"; do
     kill "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
@@ -114,6 +127,32 @@ _e2e_end() {
   [ -n "$E2E_TMP" ] && rm -rf "$E2E_TMP"
   _e2e_say "e2e $E2E_NAME: $E2E_CHECKS checks, $E2E_FAILS failed, exit $rc"
   exit "$rc"
+}
+
+# Wine processes still running in the test's prefix (they all carry its
+# WINEPREFIX): none should be left once its server has ended.
+_e2e_prefix_pids() {
+  local f pid
+  for f in $(grep -lzxF "WINEPREFIX=$E2E_PREFIX" /proc/[0-9]*/environ 2>/dev/null); do
+    pid=${f#/proc/}
+    pid=${pid%/environ}
+    case "$(readlink "/proc/$pid/exe" 2>/dev/null)" in
+      */wine*) echo "$pid" ;;
+    esac
+  done
+}
+
+_e2e_reap() {
+  local i left
+  for i in $(seq 50); do
+    left=$(_e2e_prefix_pids)
+    [ -z "$left" ] && return 0
+    sleep 0.1
+  done
+  _e2e_say "Test failed: Wine processes left after the test:"
+  ps -o pid,args -p "$(echo $left | tr ' ' ,)" >&2
+  kill -9 $left 2>/dev/null
+  return 1
 }
 
 e2e_start() {
@@ -163,6 +202,14 @@ drv() {
   cat "$err" >&2
   rm -f "$out" "$err"
   return $rc
+}
+
+# One field (1-based: 1 id, 2 class, 3 flags, 4 text, 5 hex, 6 items) of
+# the first control with this id in `drv list`.
+drv_field() {
+  local title=$1 id=$2 field=$3
+  shift 3
+  drv list "$title" "$@" | awk -F'\t' -v id="$id" -v f="$field" '$1 == id { print $f; exit }'
 }
 
 e2e_shot() {
@@ -223,6 +270,22 @@ expect_ok() {
   rc=$?
   [ "$rc" -eq 0 ] && return 0
   _e2e_failed "$what: \"$*\" exited with $rc"
+  return 1
+}
+
+# For effects that come later (a posted click, real input): re-runs CMD
+# until it prints EXPECTED, for at most SECS seconds.
+expect_eventually() {
+  local what=$1 want=$2 secs=$3 got start=$SECONDS
+  shift 3
+  E2E_CHECKS=$((E2E_CHECKS + 1))
+  while :; do
+    got=$("$@" 2>/dev/null)
+    [ "$got" == "$want" ] && return 0
+    [ $((SECONDS - start)) -ge "$secs" ] && break
+    sleep 0.2
+  done
+  _e2e_failed "$what: expected \"$want\" within $secs s, got \"$got\""
   return 1
 }
 

@@ -55,6 +55,8 @@ BOOL CALLBACK DriverCallback(LPGUID guid, LPCSTR description, LPCSTR module,
 }
 
 // A DirectX 6 buffer description: size, flags, bytes, reserved, format.
+static_assert(sizeof(void *) != 4 || sizeof(DSBUFFERDESC1) == 20,
+              "the 20-byte buffer description of DirectX 6");
 DSBUFFERDESC1 BufferDesc(DWORD flags, DWORD bytes, const WAVEFORMATEX *format) {
   DSBUFFERDESC1 desc = {};
   desc.dwSize = sizeof(desc);

@@ -29,18 +29,20 @@ namespace {
 const char kTitle[] = "Okno próbne — zażółć";
 
 HWND g_main;
+HWND g_di_label;  // the window whose ID_DINPUT_P label counts DirectInput's P
 int g_keys_p, g_keys_p_scan, g_di_p, g_changes, g_answer_yes;
 LPDIRECTINPUTA g_di;
 LPDIRECTINPUTDEVICEA g_kbd;
 
-void set_label(int id, const char* fmt, ...) {
+void set_label_of(HWND w, int id, const char* fmt, ...) {
   char buf[256];
   va_list ap;
   va_start(ap, fmt);
   vsnprintf(buf, sizeof buf, fmt, ap);
   va_end(ap);
-  SetDlgItemTextA(g_main, id, buf);
+  SetDlgItemTextA(w, id, buf);
 }
+#define set_label(...) set_label_of(g_main, __VA_ARGS__)
 
 HWND add(const char* cls, const char* text, DWORD style, int x, int y, int w, int h, int id) {
   HWND c = CreateWindowExA(0, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, g_main,
@@ -50,19 +52,31 @@ HWND add(const char* cls, const char* text, DWORD style, int x, int y, int w, in
 }
 
 // A foreground, non-exclusive, buffered keyboard: the way a game's
-// configuration page reads a key to bind.
-void dinput_start() {
+// configuration page reads a key to bind. `top` is the top-level window,
+// `timer` the window polling it.
+void dinput_start(HWND top, HWND timer) {
   if (FAILED(DirectInputCreateA(GetModuleHandleA(nullptr), DIRECTINPUT_VERSION, &g_di, nullptr))) return;
   if (FAILED(g_di->CreateDevice(GUID_SysKeyboard, &g_kbd, nullptr))) return;
   g_kbd->SetDataFormat(&c_dfDIKeyboard);
-  g_kbd->SetCooperativeLevel(g_main, DISCL_FOREGROUND | DISCL_NONEXCLUSIVE);
+  g_kbd->SetCooperativeLevel(top, DISCL_FOREGROUND | DISCL_NONEXCLUSIVE);
   DIPROPDWORD prop = {};
   prop.diph.dwSize = sizeof prop;
   prop.diph.dwHeaderSize = sizeof prop.diph;
   prop.diph.dwHow = DIPH_DEVICE;
   prop.dwData = 32;
   g_kbd->SetProperty(DIPROP_BUFFERSIZE, &prop.diph);
-  SetTimer(g_main, 1, 30, nullptr);
+  g_kbd->Acquire();
+  SetTimer(timer, 1, 30, nullptr);
+}
+
+void dinput_stop() {
+  if (g_kbd) {
+    g_kbd->Unacquire();
+    g_kbd->Release();
+    g_kbd = nullptr;
+  }
+  if (g_di) g_di->Release();
+  g_di = nullptr;
 }
 
 void dinput_poll() {
@@ -77,7 +91,7 @@ void dinput_poll() {
   if (FAILED(hr)) return;
   for (DWORD i = 0; i < n; ++i)
     if (data[i].dwOfs == DIK_P && (data[i].dwData & 0x80)) ++g_di_p;
-  if (n) set_label(ID_DINPUT_P, "DirectInput P: %d", g_di_p);
+  if (n) set_label_of(g_di_label, ID_DINPUT_P, "DirectInput P: %d", g_di_p);
 }
 
 int exit_code() {
@@ -157,7 +171,8 @@ int run_window(HINSTANCE inst) {
   EnableWindow(add("BUTTON", "Wyłączony", BS_PUSHBUTTON, 310, 250, 100, 22, ID_DISABLED), FALSE);
   ShowWindow(g_main, SW_SHOW);
   UpdateWindow(g_main);
-  dinput_start();
+  g_di_label = g_main;
+  dinput_start(g_main, g_main);
 
   MSG m;
   while (GetMessageA(&m, nullptr, 0, 0) > 0) {
@@ -171,19 +186,24 @@ int run_window(HINSTANCE inst) {
       DispatchMessageA(&m);
     }
   }
-  if (g_kbd) {
-    g_kbd->Unacquire();
-    g_kbd->Release();
-  }
-  if (g_di) g_di->Release();
+  dinput_stop();
   return (int)m.wParam;
 }
 
 int g_sheet_result;
 
+// Page 1 reads the keyboard through DirectInput, cooperating with the sheet.
 INT_PTR CALLBACK page_proc(HWND h, UINT msg, WPARAM, LPARAM lp) {
   if (msg == WM_INITDIALOG) {
     SetWindowLongPtrA(h, DWLP_USER, ((PROPSHEETPAGEA*)lp)->lParam);
+    if (((PROPSHEETPAGEA*)lp)->lParam == 0) {
+      g_di_label = h;
+      dinput_start(GetParent(h), h);
+    }
+    return TRUE;
+  }
+  if (msg == WM_TIMER) {
+    dinput_poll();
     return TRUE;
   }
   if (msg == WM_NOTIFY && ((NMHDR*)lp)->code == PSN_APPLY && GetWindowLongPtrA(h, DWLP_USER) == 1) {
@@ -213,6 +233,7 @@ int run_sheet(HINSTANCE inst) {
   sh.nPages = 2;
   sh.ppsp = pages;
   INT_PTR r = PropertySheetA(&sh);
+  dinput_stop();
   return r > 0 ? g_sheet_result : 0;
 }
 

@@ -86,6 +86,8 @@ TEST(FillGraphicsControls, SetsEveryControlFromTheGraphicsValue) {
         EXPECT_EQ(bool(c.graphics & 2), controls.noWorldFog.checked);
         EXPECT_EQ(bool(c.graphics & 4), controls.noWorldColorAnim.checked);
         EXPECT_EQ(bool(c.graphics & 8), controls.noWorldTextureAnim.checked);
+        EXPECT_TRUE(controls.noWorldFog.enabled && controls.noWorldColorAnim.enabled &&
+                    controls.noWorldTextureAnim.enabled);
     }
 }
 

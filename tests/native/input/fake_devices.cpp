@@ -165,12 +165,12 @@ uint32_t FakeDevices::get_device_data(InputDevice *device, input_key_event *reco
                                       uint32_t *count) {
   FakeDevice *d = Get(device);
   uint32_t r = Next(keyboard_data_results, INPUT_DI_OK);
-  if (r != INPUT_DI_OK) return r;
+  if (r != INPUT_DI_OK && r != INPUT_DI_FALSE) return r;
   if (!d->acquired) return INPUT_DIERR_NOTACQUIRED;
   if (!records) {
     *count = static_cast<uint32_t>(key_events.size());
     key_events.clear();
-    return INPUT_DI_OK;
+    return r;
   }
   uint32_t n = 0;
   while (n < *count && !key_events.empty()) {
@@ -178,5 +178,5 @@ uint32_t FakeDevices::get_device_data(InputDevice *device, input_key_event *reco
     key_events.pop_front();
   }
   *count = n;
-  return INPUT_DI_OK;
+  return r;
 }

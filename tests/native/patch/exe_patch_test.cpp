@@ -69,7 +69,9 @@ TEST(ExePatchInteger, SyntaxTable) {
     std::int32_t out = 12345;
     bool ok = parse_patch_integer(text.data(), text.data() + text.size(), out);
     EXPECT_EQ(ok, c.valid) << "'" << c.text << "'";
-    if (ok && c.valid) EXPECT_EQ(out, c.value) << "'" << c.text << "'";
+    if (ok && c.valid) {
+      EXPECT_EQ(out, c.value) << "'" << c.text << "'";
+    }
   }
 }
 

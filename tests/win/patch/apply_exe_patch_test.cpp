@@ -169,7 +169,7 @@ TEST_F(ApplyExePatchFailures, LeaveTheExecutableUnchanged) {
           {"bad integer",
            [](const std::string& list, const std::string&) {
              std::string t = full_list();
-             t.replace(0, 3, "0|z");
+             t.replace(0, t.find("\r\n"), "0|z");
              write_all(list, t);
            }},
           {"missing list", [](const std::string& list, const std::string&) { DeleteFileA(list.c_str()); }},
@@ -187,7 +187,9 @@ TEST_F(ApplyExePatchFailures, LeaveTheExecutableUnchanged) {
     const std::string text = expect_failure();
     EXPECT_TRUE(read_all(exe_) == original);
     EXPECT_EQ(files(), before_files) << text;
-    if (std::string(c.first) == "bad integer") EXPECT_EQ(text, "'z' is not a valid integer value");
+    if (std::string(c.first) == "bad integer") {
+      EXPECT_EQ(text, "'z' is not a valid integer value");
+    }
     SetFileAttributesA(exe_.c_str(), FILE_ATTRIBUTE_NORMAL);
     write_all(list_, full_list());
     write_all(exe_, original);
@@ -201,26 +203,29 @@ TEST_F(ApplyExePatchFailures, MissingExecutableIsNotCreated) {
   EXPECT_EQ(files(), (std::set<std::string>{"patch-exe.txt"}));
 }
 
-// Another program holds the executable open: without any sharing the read
-// fails; with readers allowed but not writers the replacement fails.
+// Another program holds the executable open: without sharing, or sharing
+// reading only, the executable cannot be opened for writing; sharing writing
+// but not deletion, the patched file cannot take its place.
 TEST_F(ApplyExePatchFailures, ExecutableOpenElsewhere) {
-  const DWORD shares[] = {0, FILE_SHARE_READ, FILE_SHARE_READ | FILE_SHARE_WRITE};
-  for (DWORD share : shares) {
-    SCOPED_TRACE("share mode " + std::to_string(share));
-    HANDLE h = CreateFileA(exe_.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr);
+  const struct {
+    DWORD share;
+    const char* text;
+  } cases[] = {
+      {0, "Nie można otworzyć do zapisu pliku programu"},
+      {FILE_SHARE_READ, "Nie można otworzyć do zapisu pliku programu"},
+      {FILE_SHARE_READ | FILE_SHARE_WRITE, "Nie można zastąpić pliku"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("share mode " + std::to_string(c.share));
+    HANDLE h = CreateFileA(exe_.c_str(), GENERIC_READ, c.share, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     const std::string text = expect_failure();
     CloseHandle(h);
+    EXPECT_EQ(text.rfind(std::string(c.text) + " \"" + exe_ + "\": ", 0), 0u) << text;
+    EXPECT_NE(text.find("Plik programu nie został zmieniony."), std::string::npos) << text;
     EXPECT_TRUE(read_all(exe_) == original_exe());
     EXPECT_EQ(files(), (std::set<std::string>{"VLM.exe", "patch-exe.txt"})) << text;
   }
-}
-
-TEST_F(ApplyExePatchFailures, FailedReplaceNamesTheExecutable) {
-  SetFileAttributesA(exe_.c_str(), FILE_ATTRIBUTE_READONLY);
-  const std::string text = expect_failure();
-  EXPECT_NE(text.find(exe_), std::string::npos) << text;
-  EXPECT_NE(text.find("nie został zmieniony"), std::string::npos) << text;
 }
 
 TEST_F(ApplyExePatch, ReplaceByRenames) {

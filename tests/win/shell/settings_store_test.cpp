@@ -50,6 +50,7 @@ class SettingsStore : public testing::Test {
               RegOverridePredefKey(HKEY_LOCAL_MACHINE, scratch_));
     CreateGameKey();
     memset(&settings, 0, sizeof settings);
+    settings.soundDriverCount = 1;  // start-up ends when there is none
     shownErrors.clear();
     debugLines.clear();
     controlsFileWrites = 0;
@@ -100,6 +101,25 @@ class SettingsStore : public testing::Test {
     RegCloseKey(key);
     data.resize(size);
     return data;
+  }
+
+  // The exact bytes of a text value as the registry keeps them (UTF-16);
+  // the ANSI query would add a terminating zero of its own.
+  static std::wstring GetStoredText(const char *name) {
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kGameKey, 0, KEY_READ, &key) !=
+        ERROR_SUCCESS)
+      return L"(no key)";
+    wchar_t data[32];
+    DWORD size = sizeof data;
+    DWORD type = 0;
+    LONG result = RegQueryValueExW(key, std::wstring(name, name + strlen(name)).c_str(),
+                                   nullptr, &type,
+                                   reinterpret_cast<BYTE *>(data), &size);
+    RegCloseKey(key);
+    if (result != ERROR_SUCCESS) return L"(no value)";
+    if (type != REG_SZ) return L"(not REG_SZ)";
+    return std::wstring(data, size / sizeof(wchar_t));
   }
 
   static void RemoveGameKey() {
@@ -398,10 +418,11 @@ TEST_F(SettingsStore, DataDriveNamesTheCdRomDrive) {
     cdromDrives = c.cdroms;
     queriedDrives.clear();
     FindDataDrive();
-    DWORD type;
-    EXPECT_EQ(AsBytes(c.written, 2), Get("DataDrive", &type))
+    // Two characters are written, without a terminating zero (Wine's
+    // registry adds one of its own when it stores the text).
+    EXPECT_EQ(std::wstring(c.written, c.written + 2),
+              GetStoredText("DataDrive").c_str())
         << (c.stored ? c.stored : "(none)") << " cdroms " << c.cdroms;
-    EXPECT_EQ(static_cast<DWORD>(REG_SZ), type);
     for (const std::string &drive : queriedDrives)
       EXPECT_EQ(2u, drive.size()) << "a drive letter and a colon: " << drive;
   }

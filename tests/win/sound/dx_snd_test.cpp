@@ -279,8 +279,9 @@ TEST_F(SoundLayer, SpeakerTestWaitIsBounded) {
   EXPECT_EQ(0, FakeObjectsAlive());
 }
 
-// On Wine's null device the clip plays (silently) and the test returns
-// after about the clip's length.
+// On Wine's null device the clip plays silently. The null device takes
+// the samples faster than real time (about three times), so the test ends
+// after roughly a third of the clip's length; it must still have waited.
 TEST_F(SoundLayer, SpeakerTestOnWinesDriver) {
   UseRealDirectSound();
   HWND window = CreateWindowA("STATIC", "test", WS_POPUP, 0, 0, 10, 10, nullptr,
@@ -290,6 +291,7 @@ TEST_F(SoundLayer, SpeakerTestOnWinesDriver) {
   DWORD took = GetTickCount() - start;
   printf("the speaker test took %lu ms\n", (unsigned long)took);
   EXPECT_EQ(nullptr, CurrentSoundDevice());
+  EXPECT_GE(took, 100u) << "returned before the clip had played";
   EXPECT_LT(took, 2000u);
   DestroyWindow(window);
 }

@@ -22,12 +22,11 @@ class Fake : public Interface {
     *out = nullptr;
     if (IsEqualIID(iid, IID_IUnknown)) {
       *out = static_cast<Interface *>(this);
+      AddRef();
     } else {
-      *out = Other(iid);
+      *out = Other(iid);  // a new object, already counted once
     }
-    if (!*out) return E_NOINTERFACE;
-    static_cast<IUnknown *>(*out)->AddRef();
-    return S_OK;
+    return *out ? S_OK : E_NOINTERFACE;
   }
   STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
   STDMETHODIMP_(ULONG) Release() override {
@@ -55,6 +54,9 @@ class FakePropertySet : public Fake<IKsPropertySet> {
     fakeLog.queriedSet = set;
     fakeLog.queriedProperty = property;
     *support = fakeDriver.eaxSupport;
+    if (fakeDriver.eaxOnlyOnOneDriver &&
+        memcmp(&fakeLog.createGuid, &fakeDriver.eaxDriver, sizeof(GUID)) != 0)
+      *support = 0;
     return fakeDriver.querySupportResult;
   }
 };

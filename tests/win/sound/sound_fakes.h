@@ -20,6 +20,8 @@ struct FakeDriver {
   bool hasPropertySet = true;      // the 3D buffer gives IKsPropertySet
   HRESULT querySupportResult = S_OK;
   ULONG eaxSupport = 0;            // KSPROPERTY_SUPPORT_GET / _SET
+  bool eaxOnlyOnOneDriver = false; // then only eaxDriver reports eaxSupport
+  GUID eaxDriver = {};
   int lockLosses = 0;              // Lock reports DSERR_BUFFERLOST this often
   bool restoreFails = false;
   bool playLost = false;           // Play reports DSERR_BUFFERLOST

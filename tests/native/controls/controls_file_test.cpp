@@ -1,0 +1,240 @@
+// vlminput.cfg: the bytes written, the reading rules, and the save.
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "config/controls/assignments.h"
+#include "config/controls/controls_file.h"
+
+namespace {
+
+std::string Slurp(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string Fixture(const char *name) {
+  std::string here = __FILE__;
+  return Slurp(here.substr(0, here.rfind('/') + 1) + name);
+}
+
+bool Exists(const std::string &path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+const int32_t kKeys[COMMAND_COUNT] = {32, 45, 30, 17, 16, 18, 44, 46, 31, 33, 200, 208, 203, 205};
+const int32_t kButtons[COMMAND_COUNT] = {226, 225, 224, 227, 228, 229, 230,
+                                         231, 232, 233, 252, 253, 254, 255};
+
+// The fourteen command lines of a section, each value taken from 'values'.
+std::string Section(const int32_t *values, const char *eol = "\r\n") {
+  static const char *const labels[COMMAND_COUNT] = {
+      "\"Select\"   ", ("\"Wyj\x9C" "cie\"  "), "\"R\xF3\xBFne\"    ", "\"Menu\"     ",
+      "\"Toggle\"   ", "\"Spust\"    ", "\"RotLt\"    ", "\"RotRt\"    ", "\"Start\"    ",
+      "\"Select\"   ", "\"W g\xF3r\xEA\"   ", "\"W d\xF3\xB3\"    ", "\"W Lewo\"   ",
+      "\"W prawo\"  "};
+  std::string out;
+  for (int m = 0; m < COMMAND_COUNT; ++m)
+    out += std::to_string(m + 1) + ". " + labels[m] + std::to_string(values[m]) + eol;
+  return out;
+}
+
+class ControlsFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Fill(0x7777);
+    char pattern[] = "/tmp/controls-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder = pattern;
+    memset(ControlsFolder, 0, sizeof ControlsFolder);
+    ControlsLoaded = false;
+  }
+  void TearDown() override {
+    unlink((folder + "/vlminput.cfg").c_str());
+    rmdir(folder.c_str());
+  }
+  static void Fill(int32_t value) {
+    for (int m = 0; m < COMMAND_COUNT; ++m) KeyboardAssignments[m] = ControllerAssignments[m] = value;
+  }
+  static int Parse(const std::string &text) { return ParseControlsFile(text.data(), text.size()); }
+  std::string folder;
+};
+
+TEST_F(ControlsFileTest, DefaultsAreWrittenByteForByte) {
+  memcpy(KeyboardAssignments, kKeys, sizeof kKeys);
+  memcpy(ControllerAssignments, kButtons, sizeof kButtons);
+  std::string written = FormatControlsFile();
+  EXPECT_EQ(written, Fixture("vlminput_defaults.cfg"));
+
+  // The values start in column 15 (lines 1-9) and 16 (lines 10-14).
+  std::istringstream lines(written);
+  std::string line;
+  std::getline(lines, line);
+  for (int m = 0; m < COMMAND_COUNT; ++m) {
+    std::getline(lines, line);
+    EXPECT_EQ(line.find_first_of("0123456789", 4), m < 9 ? 14u : 15u) << line;
+  }
+  EXPECT_EQ(written.compare(written.size() - 10, 10, "RT   255\r\n"), 0);
+}
+
+TEST_F(ControlsFileTest, WriteThenReadRestoresBothTables) {
+  int32_t keys[COMMAND_COUNT], buttons[COMMAND_COUNT];
+  for (int m = 0; m < COMMAND_COUNT; ++m) {
+    keys[m] = (m * 37 + 1) % 256;
+    buttons[m] = 255 - m * 3;
+  }
+  keys[4] = 0;
+  keys[5] = 28;  // a code without a name is kept
+  memcpy(KeyboardAssignments, keys, sizeof keys);
+  memcpy(ControllerAssignments, buttons, sizeof buttons);
+  WriteControlsFileTo(folder.c_str());
+  Fill(-1);
+  EXPECT_TRUE(ReadControlsFile(folder.c_str()));
+  EXPECT_EQ(0, memcmp(KeyboardAssignments, keys, sizeof keys));
+  EXPECT_EQ(0, memcmp(ControllerAssignments, buttons, sizeof buttons));
+}
+
+TEST_F(ControlsFileTest, ReadingRules) {
+  std::string keysInReverse;
+  {
+    std::istringstream in(Section(kKeys, "\n"));
+    std::string line;
+    while (std::getline(in, line)) keysInReverse = line + "\r\n" + keysInReverse;
+  }
+  const std::string codes = Fixture("vlminput_defaults.cfg").substr(
+      Fixture("vlminput_defaults.cfg").find("\r\nCodes"));
+  const std::string pad(254, ' ');
+  const char zero[] = "1. \"Select\"\0   32\n";
+
+  struct Case {
+    const char *what;
+    std::string text;
+    int accepted;
+    std::map<int, int> keyboard, controller;  // entries that were set
+  } cases[] = {
+      {"an empty file", "", 0, {}, {}},
+      {"only the codes list: the keys 1-9 give nine lines", codes, 9,
+       {{0, 2}, {1, 3}, {2, 4}, {3, 5}, {4, 6}, {5, 7}, {6, 8}, {7, 9}, {8, 10}}, {}},
+      {"line ends without CR", "1. \"Select\"   32\n2. x 7\n", 2, {{0, 32}, {1, 7}}, {}},
+      {"a value of 300 and a line numbered 15 are skipped",
+       "1. \"Select\"   300\n15. \"x\"   30\n0. \"x\" 4\n2. \"x\" 0\n", 1, {{1, 0}}, {}},
+      {"a digit in the label is the value", "1. 2nd 30\n", 1, {{0, 2}}, {}},
+      {"the value search starts three characters after the number",
+       "12.5 x\n3.4 9\n7. 42\n", 3, {{11, 5}, {2, 9}, {6, 42}}, {}},
+      {"leading blanks, a sign", "   5. \"Toggle\"   16\n+6. \"x\" 18\n-1. \"x\" 4\n", 2,
+       {{4, 16}, {5, 18}}, {}},
+      {"blank and empty lines", "\n\r\n    \n   \r\n1. x 3\n", 1, {{0, 3}}, {}},
+      {"a line without a value", "1. \"Select\"\n", 0, {}, {}},
+      {"out-of-range numbers are not wrapped", "4294967297. \"x\" 5\n1. x 4294967298\n", 0, {}, {}},
+      {"a long line is read in pieces", "1." + pad + "3. \"x\" 40\n", 1, {{2, 40}}, {}},
+      {"a zero byte ends the line", std::string(zero, sizeof zero - 1), 0, {}, {}},
+      {"Ctrl+Z ends the text", "1. x 3\n\x1A" "2. x 4\n", 1, {{0, 3}}, {}},
+      {"a lone CR stays in the line", "1. x\r 3\n", 1, {{0, 3}}, {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    Fill(-1);
+    EXPECT_EQ(Parse(c.text), c.accepted);
+    std::map<int, int> keyboard, controller;
+    for (int m = 0; m < COMMAND_COUNT; ++m) {
+      if (KeyboardAssignments[m] != -1) keyboard[m] = KeyboardAssignments[m];
+      if (ControllerAssignments[m] != -1) controller[m] = ControllerAssignments[m];
+    }
+    EXPECT_EQ(keyboard, c.keyboard);
+    EXPECT_EQ(controller, c.controller);
+  }
+
+  Fill(-1);
+  EXPECT_EQ(Parse("Klawiat.\r\n" + keysInReverse + "Joystick\r\n" + Section(kButtons) + codes), 28)
+      << "the number, not the place, chooses the command";
+  EXPECT_EQ(0, memcmp(KeyboardAssignments, kKeys, sizeof kKeys));
+  EXPECT_EQ(0, memcmp(ControllerAssignments, kButtons, sizeof kButtons));
+}
+
+TEST_F(ControlsFileTest, MissingKeyboardLineShiftsTheSections) {
+  std::string keys = Section(kKeys);
+  size_t line3 = keys.find("3. ");
+  keys.erase(line3, keys.find('\n', line3) + 1 - line3);
+  std::string text = "Klawiat.\r\n" + keys + "Joystick\r\n" + Section(kButtons) +
+                     Fixture("vlminput_defaults.cfg").substr(
+                         Fixture("vlminput_defaults.cfg").find("\r\nCodes"));
+  Fill(-1);
+  EXPECT_EQ(Parse(text), 28);
+  int32_t keyboard[COMMAND_COUNT], controller[COMMAND_COUNT];
+  memcpy(keyboard, kKeys, sizeof keyboard);
+  keyboard[2] = -1;   // command 3's line is missing: kept
+  keyboard[0] = 226;  // the first controller line is the 14th accepted
+  memcpy(controller, kButtons, sizeof controller);
+  controller[0] = 2;  // the codes list's line for the key "1"
+  EXPECT_EQ(0, memcmp(KeyboardAssignments, keyboard, sizeof keyboard));
+  EXPECT_EQ(0, memcmp(ControllerAssignments, controller, sizeof controller));
+}
+
+TEST_F(ControlsFileTest, ReadingStopsAtTwentyEightLines) {
+  std::string text = "Klawiat.\r\n" + Section(kKeys) + "Joystick\r\n" + Section(kButtons) +
+                     "1. \"Select\"   99\r\n";
+  Fill(-1);
+  EXPECT_EQ(Parse(text), 28);
+  EXPECT_EQ(KeyboardAssignments[0], 32);
+  EXPECT_EQ(ControllerAssignments[0], 226);
+}
+
+TEST_F(ControlsFileTest, FilesThatCannotBeRead) {
+  EXPECT_FALSE(ReadControlsFile(folder.c_str())) << "no file";
+  std::ofstream(folder + "/vlminput.cfg", std::ios::binary) << Section(kKeys);
+  EXPECT_FALSE(ReadControlsFile(folder.c_str())) << "keyboard lines only";
+  std::string longFolder = folder + "/" + std::string(250, 'd');
+  EXPECT_FALSE(ReadControlsFile(longFolder.c_str())) << "a path that does not fit";
+}
+
+TEST_F(ControlsFileTest, WriteOfAPathThatDoesNotFitWritesNothing) {
+  // 247 characters of folder leave no room for the whole file name in 260
+  // bytes; the cut-off name would be a file in the parent folder.
+  std::string inner = folder + "/" + std::string(246 - folder.size(), 'd');
+  ASSERT_EQ(inner.size(), 247u);
+  ASSERT_EQ(mkdir(inner.c_str(), 0700), 0);
+  WriteControlsFileTo(inner.c_str());
+  EXPECT_FALSE(Exists(inner + "/vlminput.cfg"));
+  EXPECT_FALSE(Exists(inner + "/vlminput.cf"));
+  WriteControlsFileTo(folder.c_str());
+  EXPECT_TRUE(Exists(folder + "/vlminput.cfg"));
+  rmdir(inner.c_str());
+}
+
+TEST_F(ControlsFileTest, SaveWritesOnlyLoadedTablesIntoTheGameFolder) {
+  struct Case {
+    const char *what;
+    bool loaded;
+    bool folderKnown;
+    bool written;
+  } cases[] = {
+      {"the controls page never loaded the tables", false, true, false},
+      {"loaded, but the game folder is unknown", true, false, false},
+      {"loaded from the game folder", true, true, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(folder + "/vlminput.cfg", std::ios::binary) << "the player's own file";
+    bool rootHadFile = Exists("/vlminput.cfg");
+    ControlsLoaded = c.loaded;
+    strcpy(ControlsFolder, c.folderKnown ? folder.c_str() : "");
+    memcpy(KeyboardAssignments, kKeys, sizeof kKeys);
+    WriteControlsFile();
+    EXPECT_EQ(Slurp(folder + "/vlminput.cfg") != "the player's own file", c.written);
+    if (!rootHadFile) EXPECT_FALSE(Exists("/vlminput.cfg")) << "nothing at the root";
+  }
+}
+
+}  // namespace
