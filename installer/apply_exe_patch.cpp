@@ -7,7 +7,7 @@
 namespace {
 
 class FileHandle {
-public:
+ public:
   explicit FileHandle(HANDLE h) : h_(h) {}
   ~FileHandle() {
     if (valid()) CloseHandle(h_);
@@ -23,26 +23,26 @@ public:
     return CloseHandle(h) != 0;
   }
 
-private:
+ private:
   HANDLE h_;
 };
 
 std::string system_error_text(DWORD code) {
   char* buffer = nullptr;
-  DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                               FORMAT_MESSAGE_IGNORE_INSERTS,
-                           nullptr, code, 0, reinterpret_cast<LPSTR>(&buffer), 0, nullptr);
+  DWORD n = FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<LPSTR>(&buffer), 0, nullptr);
   std::string text = n ? std::string(buffer, n) : std::string();
   if (buffer) LocalFree(buffer);
-  while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ' ||
-                           text.back() == '.'))
+  while (!text.empty() &&
+         (text.back() == '\r' || text.back() == '\n' || text.back() == ' ' || text.back() == '.'))
     text.pop_back();
   if (text.empty()) return "błąd systemu " + std::to_string(code);
   return text + " (" + std::to_string(code) + ")";
 }
 
 [[noreturn]] void fail_file(const char* what, const std::string& path, DWORD code,
-                           const char* after = "") {
+                            const char* after = "") {
   throw PatchError(std::string(what) + " \"" + path + "\": " + system_error_text(code) + "." +
                    after);
 }
@@ -54,15 +54,17 @@ const char* const kUnchanged = " Plik programu nie został zmieniony.";
 // refused before anything is written, as the rename that replaces it is not
 // refused everywhere (nor the open itself, for an administrator under Wine,
 // hence the explicit look at the read-only attribute).
-std::vector<unsigned char> read_whole_file(const std::string& path, DWORD access,
-                                           const char* what, const char* after = "") {
+std::vector<unsigned char> read_whole_file(const std::string& path, DWORD access, const char* what,
+                                           const char* after = "") {
   FileHandle file(CreateFileA(path.c_str(), access, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!file.valid()) fail_file(what, path, GetLastError(), after);
   if (access & GENERIC_WRITE) {
     BY_HANDLE_FILE_INFORMATION info;
-    if (!GetFileInformationByHandle(file.get(), &info)) fail_file(what, path, GetLastError(), after);
-    if (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) fail_file(what, path, ERROR_ACCESS_DENIED, after);
+    if (!GetFileInformationByHandle(file.get(), &info))
+      fail_file(what, path, GetLastError(), after);
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY)
+      fail_file(what, path, ERROR_ACCESS_DENIED, after);
   }
   DWORD high = 0;
   DWORD low = GetFileSize(file.get(), &high);
@@ -155,9 +157,9 @@ bool replace_file_by_renames(const std::string& from, const std::string& to) {
 void apply_exe_patch(const std::string& listPath, const std::string& exePath) {
   const std::vector<unsigned char> list =
       read_whole_file(listPath, GENERIC_READ, "Nie można odczytać listy poprawek");
-  std::vector<unsigned char> image = read_whole_file(
-      exePath, GENERIC_READ | GENERIC_WRITE, "Nie można otworzyć do zapisu pliku programu",
-      kUnchanged);
+  std::vector<unsigned char> image =
+      read_whole_file(exePath, GENERIC_READ | GENERIC_WRITE,
+                      "Nie można otworzyć do zapisu pliku programu", kUnchanged);
   patch_image(reinterpret_cast<const char*>(list.data()), list.size(), image);
 
   const std::string temp = write_temp_beside(exePath, image);

@@ -72,13 +72,14 @@ bool parse_patch_integer(const char* begin, const char* end, std::int32_t& out) 
   return true;
 }
 
-std::vector<PatchEntry> parse_patch_list(const char* data, std::size_t size,
-                                         std::size_t imageSize, int count) {
+std::vector<PatchEntry> parse_patch_list(const char* data, std::size_t size, std::size_t imageSize,
+                                         int count) {
   if (!data) data = "";  // an empty buffer may come without storage
   const char* const zero = static_cast<const char*>(std::memchr(data, 0, size));
   const char* const textEnd = zero ? zero : data + size;
 
   std::vector<PatchEntry> entries;
+  entries.reserve(count > 0 ? count : 0);
   const char* p = data;
   for (int line = 1; line <= count; ++line) {
     // The line ends at the first CR LF; a lone CR or LF belongs to the line.
@@ -98,20 +99,25 @@ std::vector<PatchEntry> parse_patch_list(const char* data, std::size_t size,
                              std::to_string(count) + ".",
                          line);
       }
-      throw PatchError(line_prefix(line) + "brak zakończenia wiersza CR LF (wymagana liczba wpisów: " +
+      throw PatchError(line_prefix(line) +
+                           "brak zakończenia wiersza CR LF (wymagana liczba wpisów: " +
                            std::to_string(count) + ").",
                        line);
     }
 
     const char* bar = static_cast<const char*>(std::memchr(p, '|', lineEnd - p));
-    if (!bar) throw PatchError(line_prefix(line) + "brak znaku \"|\" między przesunięciem a wartością.", line);
+    if (!bar) {
+      throw PatchError(line_prefix(line) + "brak znaku \"|\" między przesunięciem a wartością.",
+                       line);
+    }
 
     std::int32_t value, offset;
     if (!parse_patch_integer(bar + 1, lineEnd, value)) fail_field(bar + 1, lineEnd, line);
     if (!parse_patch_integer(p, bar, offset)) fail_field(p, bar, line);
     if (offset < 0 || static_cast<std::uint64_t>(offset) >= imageSize) {
       throw PatchError(line_prefix(line) + "przesunięcie " + std::to_string(offset) +
-                           " leży poza plikiem programu o rozmiarze " + std::to_string(imageSize) + " B.",
+                           " leży poza plikiem programu o rozmiarze " + std::to_string(imageSize) +
+                           " B.",
                        line);
     }
     entries.push_back({static_cast<std::uint32_t>(offset), static_cast<std::uint8_t>(value)});

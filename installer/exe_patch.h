@@ -15,12 +15,12 @@ constexpr int kPatchEntryCount = 29524;
 // the text shown to the user; line() is the 1-based list line at fault, or 0
 // when the error is not tied to a line.
 class PatchError : public std::runtime_error {
-public:
+ public:
   explicit PatchError(const std::string& message, int line = 0)
       : std::runtime_error(message), line_(line) {}
   int line() const { return line_; }
 
-private:
+ private:
   int line_;
 };
 
@@ -39,11 +39,10 @@ bool parse_patch_integer(const char* begin, const char* end, std::int32_t& out);
 // at the first zero byte) and checks every offset against the executable's
 // size. Throws PatchError at the first fault, in list order. The installer
 // always takes kPatchEntryCount; a smaller count serves the fuzzer.
-std::vector<PatchEntry> parse_patch_list(const char* data, std::size_t size,
-                                         std::size_t imageSize,
+std::vector<PatchEntry> parse_patch_list(const char* data, std::size_t size, std::size_t imageSize,
                                          int count = kPatchEntryCount);
 
 // Applies a list to the executable's bytes. On a PatchError the bytes are
 // left as they were.
-void patch_image(const char* listData, std::size_t listSize,
-                 std::vector<unsigned char>& image, int count = kPatchEntryCount);
+void patch_image(const char* listData, std::size_t listSize, std::vector<unsigned char>& image,
+                 int count = kPatchEntryCount);

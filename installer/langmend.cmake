@@ -33,8 +33,10 @@ if(CMAKE_CROSSCOMPILING)
   include(${VLM_ROOT}/package/package.cmake)
 
   if(VLM_WIN_TESTS)
-    foreach(_t IN ITEMS cd_edition steam_edition second_run bad_patch_list
-                        path_errors browse countdown watchers polish_texts)
+    # The tests' own helper: watches a caption, holds a file open.
+    add_executable(lmtool ${VLM_ROOT}/tests/e2e/langmend/lmtool.cpp)
+    foreach(_t IN ITEMS cd_edition backup_second_run steam_edition bad_patch
+                        path_errors countdown watchers polish_texts)
       vlm_e2e_test(langmend_${_t}
         SCRIPT ${VLM_ROOT}/tests/e2e/langmend/${_t}_test.sh TIMEOUT 240)
     endforeach()

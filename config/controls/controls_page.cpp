@@ -143,10 +143,10 @@ void InitializePage(HWND page) {
   {
     InputLock lock;
     input_init(appInstance, sheetWindow, INPUT_KEYBOARD_ALT | INPUT_JOYSTICK);
-    if (get_joystick_count() == 0) {
+    controllerAvailable = get_joystick_count() != 0;
+    if (!controllerAvailable) {
       ControlType = CONTROL_KEYBOARD;
       EnablePageControl(IDC_CONTROLLER, false);
-      controllerAvailable = false;
     }
     input_shutdown();
   }
@@ -199,7 +199,7 @@ void StartCapture(int command) {
 void FinishCapture() {
   StopCaptureTimer();
   {
-    InputLock lock;  // a tick that is polling finishes first
+    // mutated
     InterlockedExchange(&captureEnding, 1);
     input_shutdown();
   }

@@ -48,8 +48,8 @@ bool write_file(const std::string& path, const void* data, DWORD size,
 
 // Reads a file whole into a new buffer, as apply_exe_patch does.
 bool read_fresh(const std::string& path, DWORD size) {
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
-                         nullptr);
+  HANDLE h =
+      CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   std::vector<unsigned char> bytes(size);
   DWORD got = 0;
@@ -134,11 +134,12 @@ int main(int argc, char** argv) {
   RemoveDirectoryA(dir.c_str());
 
   const double p = median(patch), c = median(plain);
-  std::printf("apply_exe_patch median: %.2f ms (5 MiB executable, %d entries, %d runs)\n",
-              p * 1000, kPatchEntryCount, kRuns);
+  std::printf("apply_exe_patch median: %.2f ms (5 MiB executable, %d entries, %d runs)\n", p * 1000,
+              kPatchEntryCount, kRuns);
   std::printf("CopyFile median: %.2f ms\n", c * 1000);
-  std::printf("  parts timed apart: whole read into fresh memory %.2f ms, FlushFileBuffers %.2f ms\n",
-              median(read) * 1000, median(flush) * 1000);
+  std::printf(
+      "  parts timed apart: whole read into fresh memory %.2f ms, FlushFileBuffers %.2f ms\n",
+      median(read) * 1000, median(flush) * 1000);
   std::printf("patch/copy ratio: %.2f\n", p / c);
   return 0;
 }

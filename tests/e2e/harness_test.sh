@@ -22,6 +22,8 @@ expect_match "X windows" '"Default - Wine desktop"' "$(timeout 10 xwininfo -root
 expect_eq "own X window" "" "$(timeout 10 xwininfo -root -children -display "$DISPLAY" | grep -F "$W")"
 expect_match "window listed" $'\tVlmTestWin\tv\t[0-9]+\t'"$W" "$(drv windows)"
 
+expect_match "DirectSound lists the null ALSA device" '^DirectSound: [1-9]' "$(drv gettext "$W" 115)"
+
 # list: id, class, flags, text, CP1250 bytes, items of lists.
 list=$(drv list "$W")
 line() { printf '%s\n' "$list" | awk -F'\t' -v id="$1" '$1 == id'; }
@@ -82,7 +84,8 @@ expect_eq "message box" "Komunikat próbny	Zażółć gęślą jaźń.\nCzy kont
 expect_eq "message box bytes" \
   "5a61bff3b3e62067ea9c6cb9206a619ff12e0a437a79206b6f6e74796e756f7761e63f" "$(tail -1 <<<"$box")"
 e2e_shot msgbox >/dev/null
-must drv msgbox-press text:Tak
+expect_eq "other caption" 1 "$(drv msgbox 300 --title Inny >/dev/null 2>&1; echo $?)"
+must drv msgbox-press text:Tak --title "Komunikat próbny"
 expect_eq "answer" "Odpowiedź: Tak" "$(drv gettext "$W" 112)"
 expect_eq "no message box" 1 "$(drv msgbox 300 >/dev/null 2>&1; echo $?)"
 

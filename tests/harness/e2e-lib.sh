@@ -37,6 +37,8 @@ E2E_LAST=0
 E2E_PIDS=()
 E2E_TMP=
 E2E_WATCHDOG=
+E2E_PREFIX=
+E2E_STARTED=
 
 _e2e_say() { printf '%s\n' "$*" >&2; }
 
@@ -78,6 +80,7 @@ e2e_begin() {
   E2E_PREFIX=$WINEPREFIX
   wine_fresh_prefix "$WINEPREFIX" || fail "cannot prepare the Wine prefix"
   wine_server_start || fail "the Wine prefix does not start"
+  E2E_STARTED=1
   # Ends the test before CTest's own timeout would, so that the clean-up
   # still runs.
   local secs=$(( ${VLM_E2E_TIMEOUT:-300} - 20 ))
@@ -88,7 +91,13 @@ e2e_begin() {
     s=$!
     wait "$s"
     echo "watchdog: the test ran longer than $secs s" >&2
+    echo "watchdog" >>"$E2E_TMP/failures"
     kill -TERM $$
+    # The test's shell runs its trap only once the command in progress has
+    # ended: end the bounded Wine run it may be waiting for.
+    for p in $(ps -o pid=,comm= --ppid $$ | awk '$2 == "timeout" { print $1 }'); do
+      kill -TERM "$p"
+    done
   ) &
   E2E_WATCHDOG=$!
   _e2e_say "e2e $E2E_NAME: prefix $WINEPREFIX, display $DISPLAY"
@@ -103,7 +112,7 @@ _e2e_end() {
     kill "$E2E_WATCHDOG" 2>/dev/null
     wait "$E2E_WATCHDOG" 2>/dev/null
   fi
-  if [ "$rc" -ne 0 ] && [ -n "${WINEPREFIX:-}" ] && [ -n "${DISPLAY:-}" ]; then
+  if [ "$rc" -ne 0 ] && [ -n "$E2E_STARTED" ]; then
     e2e_shot failure >/dev/null 2>&1
     drv windows >"$VLM_ARTIFACTS/windows.txt" 2>&1
     for ((n = 1; n <= E2E_N; n++)); do
@@ -114,7 +123,7 @@ _e2e_end() {
     done
   fi
   # Ending the prefix's server ends every Wine process of the test.
-  if [ -n "${E2E_PREFIX:-}" ]; then
+  if [ -n "$E2E_PREFIX" ]; then
     wine_server_stop
     _e2e_reap || rc=1
   fi
@@ -123,7 +132,7 @@ _e2e_end() {
     wait "$pid" 2>/dev/null
   done
   vlm_display_stop
-  if [ -n "${E2E_PREFIX:-}" ] && [ -z "${E2E_KEEP:-}" ]; then rm -rf "$E2E_PREFIX"; fi
+  if [ -n "$E2E_PREFIX" ] && [ -z "${E2E_KEEP:-}" ]; then rm -rf "$E2E_PREFIX"; fi
   [ -n "$E2E_TMP" ] && rm -rf "$E2E_TMP"
   _e2e_say "e2e $E2E_NAME: $E2E_CHECKS checks, $E2E_FAILS failed, exit $rc"
   exit "$rc"

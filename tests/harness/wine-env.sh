@@ -51,8 +51,9 @@ wine_prepare_base() {
     timeout 180 $VLM_WINE wineboot -i 9>&- </dev/null >/dev/null 2>&1 || { echo "wineboot failed" >&2; exit 1; }
     # A virtual desktop as the default: full-screen display tests can then
     # switch modes, and every window of a run lands on one desktop.
-    timeout 60 $VLM_WINE reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f 9>&- </dev/null >/dev/null 2>&1
-    timeout 60 $VLM_WINE reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f 9>&- </dev/null >/dev/null 2>&1
+    timeout 60 $VLM_WINE reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f 9>&- </dev/null >/dev/null 2>&1 &&
+      timeout 60 $VLM_WINE reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f 9>&- </dev/null >/dev/null 2>&1 ||
+      { echo "cannot set the virtual desktop" >&2; exit 1; }
     timeout 60 wineserver -w 9>&-
     touch "$wine_base/.ready"
   ) 9>"$VLM_WINE_ROOT/.base.lock"

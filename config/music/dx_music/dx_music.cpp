@@ -43,7 +43,7 @@ int EnumerateDirectMusicPorts() {
   for (int index = 0; index < MAX_PORT_CAPS; index++) {
     portCaps[index].dwSize = sizeof(DMUS_PORTCAPS);
     // S_FALSE marks the end of the list.
-    if (music->EnumPort(index, &portCaps[index]) != S_OK) break;
+    if (!CHECK(music->EnumPort(index, &portCaps[index]))) break;
     portCount++;
   }
   music->Release();

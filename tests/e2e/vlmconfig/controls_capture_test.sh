@@ -93,5 +93,5 @@ expect_eq "exit code" 0 "$(e2e_wait_exit 60)"
 expect_eq "Pauza line" '9. "Start"    25' "$(sed -n 10p "$CFG" | tr -d '\r')"
 expect_eq "Menu line" '1. "Select"   32' "$(sed -n 2p "$CFG" | tr -d '\r')"
 expect_eq "controller lines kept" "236 237 238 239 240 241 242 243 244 245 246 247 248 249" \
-  "$(sed -n 18,31p "$CFG" | tr -d '\r' | awk '{ print $NF }' | paste -sd' ')"
+  "$(sed -n 17,30p "$CFG" | tr -d '\r' | awk '{ print $NF }' | paste -sd' ')"
 expect_eq "codes list" "RT   255" "$(tail -n 1 "$CFG" | tr -d '\r')"

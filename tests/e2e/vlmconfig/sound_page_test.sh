@@ -14,6 +14,10 @@ must e2e_reg_add "$KEY" DataDrive REG_SZ "D:"
 
 e2e_start --dir "$game" "$VLM_BIN/config/VLMConfig.exe"
 must drv wait-window "$SHEET" 60000 >/dev/null
+# The sheet is ready once the summary page shows the sound driver (the
+# display tests run first).
+expect_eventually "summary: sound driver" "Primary Sound Driver" 90 \
+  drv_field "$SHEET" 1019 4 --page 0 || fail "the sheet did not come up"
 must drv tab "$SHEET" 2 >/dev/null
 
 field() { drv_field "$SHEET" "$1" "$2" --page 2; }
@@ -29,7 +33,7 @@ expect_eq "hint" "Odznaczenie zwiększy wydajność, lecz zmniejszy jakość dź
 expect_eq "reverb" "Echo" "$(field 1108 4)"
 expect_eq "chorus" "Chór" "$(field 1109 4)"
 expect_eq "hint bytes (CP1250)" \
-  "4f647a6e61637a656e6965207a7769656b737a7920777964616a6e6fb69ce62c206c65637a207a6d6e69656a737a79206a616b6fb69ce620647576696ae56b752e" \
+  "4f647a6e61637a656e6965207a7769ea6b737a7920777964616a6e6f9ce62c206c65637a207a6d6e69656a737a79206a616b6f9ce620649f7769ea6b752e" \
   "$(field 1115 5)"
 
 # Wine's drivers; the first run chose the primary one.
@@ -68,8 +72,8 @@ expect_eq "exit code" 0 "$(e2e_wait_exit 60)"
 
 # Driver 1, reversed speakers, no EAX; reverb on the synthesizer, which is
 # not the preferred port, so no XG data.
-expect_eq "SoundOptions" "REG_DWORD 0x01100000" "$(e2e_reg_query "$KEY" SoundOptions)"
-expect_eq "MidiOptions" "REG_DWORD 0x00000001" "$(e2e_reg_query "$KEY" MidiOptions)"
+expect_eq "SoundOptions" "REG_DWORD 0x1100000" "$(e2e_reg_query "$KEY" SoundOptions)"
+expect_eq "MidiOptions" "REG_DWORD 0x1" "$(e2e_reg_query "$KEY" MidiOptions)"
 expect_match "SoundGUID: driver 1's GUID" '^REG_BINARY [0-9a-f]{32}$' "$(e2e_reg_query "$KEY" SoundGUID)"
 expect_match "SoundGUID not zero" '[1-9a-f]' "$(e2e_reg_query "$KEY" SoundGUID | cut -d' ' -f2)"
 expect_match "MIDIGUID: the synthesizer's GUID" '^REG_BINARY [0-9a-f]{32}$' "$(e2e_reg_query "$KEY" MIDIGUID)"

@@ -85,7 +85,7 @@ struct Args {
   int page = -1;                  // --page N
   bool mouse = false;             // --mouse
   bool hex = false;               // --hex
-  std::wstring window;            // --window TITLE
+  std::wstring window;            // --window TITLE (key), --title CAPTION (msgbox)
 };
 
 long to_long(const std::wstring& s, const wchar_t* what) {
@@ -277,6 +277,19 @@ LRESULT send(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   if (!SendMessageTimeoutW(h, msg, wp, lp, SMTO_ABORTIFHUNG, kSendTimeout, &r))
     die(L"window " + wide(hexhandle(h), CP_ACP) + L" does not answer");
   return (LRESULT)r;
+}
+
+// For messages whose handling may open a modal box (a notification handler
+// showing a message): the call then returns late, and the message has still
+// been delivered. False when it did not return in time.
+bool send_lenient(HWND h, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
+  DWORD_PTR r = 0;
+  if (!SendMessageTimeoutW(h, msg, wp, lp, SMTO_ABORTIFHUNG, 2000, &r)) {
+    put(GetStdHandle(STD_ERROR_HANDLE), "driver: the message is still being handled\n");
+    return false;
+  }
+  if (result) *result = (LRESULT)r;
+  return true;
 }
 
 std::vector<std::wstring> items_of(HWND h, int* sel) {
@@ -477,20 +490,27 @@ HWND msgbox_text(HWND dlg) {
   return buttons > 0 ? text : nullptr;
 }
 
+struct FindBox {
+  const std::wstring* title;  // empty: any caption
+  HWND found;
+};
+
 BOOL CALLBACK find_msgbox_proc(HWND h, LPARAM lp) {
-  if (IsWindowVisible(h) && msgbox_text(h)) {
-    *reinterpret_cast<HWND*>(lp) = h;
+  FindBox* f = reinterpret_cast<FindBox*>(lp);
+  if (IsWindowVisible(h) && msgbox_text(h) && (f->title->empty() || title_matches(h, *f->title))) {
+    f->found = h;
     return FALSE;
   }
   return TRUE;
 }
 
-HWND wait_msgbox(DWORD timeout_ms) {
+// The message box (of this caption, when --title is given).
+HWND wait_msgbox(DWORD timeout_ms, const std::wstring& title) {
   DWORD start = GetTickCount();
   for (;;) {
-    HWND found = nullptr;
-    EnumWindows(find_msgbox_proc, (LPARAM)&found);
-    if (found) return found;
+    FindBox f{&title, nullptr};
+    EnumWindows(find_msgbox_proc, (LPARAM)&f);
+    if (f.found) return f.found;
     if (GetTickCount() - start >= timeout_ms) return nullptr;
     Sleep(100);
   }
@@ -506,13 +526,7 @@ void wait_check(HWND ctl, LRESULT want) {
 
 // The notification a user's choice would send to the control's parent.
 void notify_parent(HWND ctl, WORD code) {
-  HWND parent = GetParent(ctl);
-  WPARAM wp = MAKEWPARAM(GetDlgCtrlID(ctl), code);
-  DWORD_PTR r = 0;
-  // A handler may open a modal box: then the call returns late, and the
-  // choice has still been delivered.
-  if (!SendMessageTimeoutW(parent, WM_COMMAND, wp, (LPARAM)ctl, SMTO_ABORTIFHUNG, 2000, &r))
-    put(GetStdHandle(STD_ERROR_HANDLE), "driver: notification still being handled\n");
+  send_lenient(GetParent(ctl), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(ctl), code), (LPARAM)ctl, nullptr);
 }
 
 std::wstring regtype_name(DWORD t) {
@@ -640,7 +654,7 @@ const char kUsage[] =
     "  select TITLE CONTROL INDEX|text:ITEM [--page N]\n"
     "  check TITLE CONTROL 0|1 [--page N]\n"
     "  tab TITLE INDEX                     focus TITLE CONTROL [--page N]\n"
-    "  msgbox [TIMEOUT_MS]                 msgbox-press BUTTON [TIMEOUT_MS]\n"
+    "  msgbox [TIMEOUT_MS] [--title T]     msgbox-press BUTTON [TIMEOUT_MS] [--title T]\n"
     "  key [--window TITLE] KEY...         keydown KEY / keyup KEY\n"
     "  screen\n"
     "  regget KEY [VALUE]                  regset KEY VALUE TYPE DATA\n"
@@ -719,7 +733,9 @@ int run(const std::wstring& action, Args& a) {
   if (action == L"settext") {
     need_args(a, 3, 3);
     HWND ctl = need_control(scope_of(need_top(a.pos[0]), a.page), a.pos[1]);
-    if (!send(ctl, WM_SETTEXT, 0, (LPARAM)a.pos[2].c_str())) die(L"the control refused the text");
+    LRESULT ok = TRUE;
+    send_lenient(ctl, WM_SETTEXT, 0, (LPARAM)a.pos[2].c_str(), &ok);
+    if (!ok) die(L"the control refused the text");
     return 0;
   }
   if (action == L"gettext") {
@@ -790,7 +806,9 @@ int run(const std::wstring& action, Args& a) {
     HWND top = need_top(a.pos[0]);
     if (!is_sheet(top)) die(L"\"" + a.pos[0] + L"\" is not a property sheet");
     long index = to_long(a.pos[1], L"page index");
-    send(top, PSM_SETCURSEL, (WPARAM)index, 0);
+    // The current page may refuse to be left, and show why in a message box.
+    if (!send_lenient(top, PSM_SETCURSEL, (WPARAM)index, 0, nullptr))
+      die(L"page " + a.pos[1] + L" was not selected: the sheet is busy (a message box?)");
     HWND page = (HWND)send(top, PSM_GETCURRENTPAGEHWND, 0, 0);
     if (!page || send(top, PSM_HWNDTOINDEX, (WPARAM)page, 0) != index)
       die(L"page " + a.pos[1] + L" was not selected (refused by the current page, or no such page)");
@@ -805,7 +823,7 @@ int run(const std::wstring& action, Args& a) {
     HWND parent = GetParent(ctl);
     DWORD thread = GetWindowThreadProcessId(ctl, nullptr);
     if (class_of(parent) == L"#32770") {
-      send(parent, WM_NEXTDLGCTL, (WPARAM)ctl, TRUE);
+      send_lenient(parent, WM_NEXTDLGCTL, (WPARAM)ctl, TRUE, nullptr);
     } else {
       AttachThreadInput(GetCurrentThreadId(), thread, TRUE);
       SetFocus(ctl);
@@ -823,7 +841,7 @@ int run(const std::wstring& action, Args& a) {
   if (action == L"msgbox") {
     need_args(a, 0, 1);
     DWORD t = a.pos.size() ? (DWORD)to_long(a.pos[0], L"timeout") : kDefaultWait;
-    HWND box = wait_msgbox(t);
+    HWND box = wait_msgbox(t, a.window);
     if (!box) die(L"no message box after " + std::to_wstring(t) + L" ms");
     HWND text = msgbox_text(box);
     out(utf8(oneline(title_of(box))) + "\t" + utf8(oneline(text_of(text))) + "\n" +
@@ -833,7 +851,7 @@ int run(const std::wstring& action, Args& a) {
   if (action == L"msgbox-press") {
     need_args(a, 1, 2);
     DWORD t = a.pos.size() > 1 ? (DWORD)to_long(a.pos[1], L"timeout") : kDefaultWait;
-    HWND box = wait_msgbox(t);
+    HWND box = wait_msgbox(t, a.window);
     if (!box) die(L"no message box after " + std::to_wstring(t) + L" ms");
     HWND btn = find_control_once(box, a.pos[0]);
     if (!btn || !is_class(btn, L"Button")) die(L"the message box has no button " + a.pos[0]);
@@ -894,7 +912,7 @@ int main() {
     std::wstring s = argv[i];
     if (s == L"--page" && i + 1 < argc) {
       a.page = (int)to_long(argv[++i], L"--page");
-    } else if (s == L"--window" && i + 1 < argc) {
+    } else if ((s == L"--window" || s == L"--title") && i + 1 < argc) {
       a.window = argv[++i];
     } else if (s == L"--mouse") {
       a.mouse = true;

@@ -15,6 +15,8 @@
 #include <commctrl.h>
 #include <prsht.h>
 #include <dinput.h>
+#include <mmsystem.h>
+#include <dsound.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -94,6 +96,11 @@ void dinput_poll() {
   if (n) set_label_of(g_di_label, ID_DINPUT_P, "DirectInput P: %d", g_di_p);
 }
 
+BOOL CALLBACK count_sound_device(LPGUID, LPCSTR, LPCSTR, LPVOID count) {
+  ++*static_cast<int*>(count);
+  return TRUE;
+}
+
 int exit_code() {
   int sel = (int)SendDlgItemMessageA(g_main, ID_COMBO, CB_GETCURSEL, 0, 0);
   int checked = IsDlgButtonChecked(g_main, ID_CHECK) == BST_CHECKED;
@@ -166,6 +173,11 @@ int run_window(HINSTANCE inst) {
   add("STATIC", "Zmiany: 0", 0, 12, 228, 200, 20, ID_CHANGES);
   add("STATIC", "Fokus: -", 0, 220, 228, 200, 20, ID_FOCUS_SEEN);
   add("STATIC", "Odpowiedź: -", 0, 12, 250, 200, 20, ID_ANSWER);
+  // The environment gives DirectSound a (silent) device to list.
+  int sound_devices = 0;
+  DirectSoundEnumerateA(count_sound_device, &sound_devices);
+  add("STATIC", "", 0, 12, 272, 200, 20, ID_SOUND);
+  set_label(ID_SOUND, "DirectSound: %d", sound_devices);
   add("BUTTON", "Ukryty", BS_PUSHBUTTON, 220, 250, 80, 22, ID_HIDDEN);
   ShowWindow(GetDlgItem(g_main, ID_HIDDEN), SW_HIDE);
   EnableWindow(add("BUTTON", "Wyłączony", BS_PUSHBUTTON, 310, 250, 100, 22, ID_DISABLED), FALSE);

@@ -16,6 +16,7 @@
 #define ID_ANSWER 112
 #define ID_HIDDEN 113
 #define ID_DISABLED 114
+#define ID_SOUND 115
 
 #define IDD_PAGE1 200
 #define IDD_PAGE2 201

@@ -2,6 +2,9 @@
 
 #include <string.h>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 FakeDevice *Get(InputDevice *d) { return reinterpret_cast<FakeDevice *>(d); }
@@ -20,11 +23,13 @@ FakeDevices::~FakeDevices() {
 }
 
 void FakeDevices::Press(uint8_t code) {
+  std::lock_guard<std::mutex> hold(mutex);
   keys[code] = 0x80;
   key_events.push_back({code, 0x80, now, 0});
 }
 
 void FakeDevices::Release(uint8_t code) {
+  std::lock_guard<std::mutex> hold(mutex);
   keys[code] = 0;
   key_events.push_back({code, 0x00, now, 0});
 }
@@ -70,7 +75,10 @@ uint32_t FakeDevices::create_device(InputDeviceKind kind, const void *id, InputD
   return INPUT_DI_OK;
 }
 
-void FakeDevices::release_device(InputDevice *device) { Get(device)->released = true; }
+void FakeDevices::release_device(InputDevice *device) {
+  if (Get(device)->released || reading) ++misuse;  // twice, or under a read
+  Get(device)->released = true;
+}
 
 uint32_t FakeDevices::set_data_format(InputDevice *device, InputDeviceKind) {
   FakeDevice *d = Get(device);
@@ -121,6 +129,7 @@ uint32_t FakeDevices::get_capabilities(InputDevice *device, input_device_caps *c
 
 uint32_t FakeDevices::acquire(InputDevice *device) {
   FakeDevice *d = Get(device);
+  if (d->released) ++misuse;
   if (d->kind == INPUT_DEVICE_KEYBOARD) ++keyboard_acquires;
   if (d->kind == INPUT_DEVICE_JOYSTICK) ++joysticks[d->index].acquires;
   uint32_t r = Next(acquire_results, INPUT_DI_OK);
@@ -135,11 +144,21 @@ uint32_t FakeDevices::unacquire(InputDevice *device) {
 
 uint32_t FakeDevices::poll(InputDevice *device) {
   FakeDevice *d = Get(device);
+  if (d->released) ++misuse;
+  std::lock_guard<std::mutex> hold(mutex);
   return Next(joysticks[d->index].poll_results, INPUT_DI_FALSE);
 }
 
 uint32_t FakeDevices::get_device_state(InputDevice *device, uint32_t size, void *state) {
   FakeDevice *d = Get(device);
+  if (d->released) ++misuse;
+  if (d->kind == INPUT_DEVICE_KEYBOARD) {
+    reading = true;
+    ++keyboard_reads;
+    if (read_delay_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(read_delay_ms));
+    reading = false;
+  }
+  std::lock_guard<std::mutex> hold(mutex);
   uint32_t r = INPUT_DI_OK;
   switch (d->kind) {
     case INPUT_DEVICE_KEYBOARD:
@@ -164,6 +183,8 @@ uint32_t FakeDevices::get_device_state(InputDevice *device, uint32_t size, void 
 uint32_t FakeDevices::get_device_data(InputDevice *device, input_key_event *records,
                                       uint32_t *count) {
   FakeDevice *d = Get(device);
+  if (d->released) ++misuse;
+  std::lock_guard<std::mutex> hold(mutex);
   uint32_t r = Next(keyboard_data_results, INPUT_DI_OK);
   if (r != INPUT_DI_OK && r != INPUT_DI_FALSE) return r;
   if (!d->acquired) return INPUT_DIERR_NOTACQUIRED;

@@ -4,7 +4,9 @@
 
 #include <stdint.h>
 
+#include <atomic>
 #include <deque>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -50,6 +52,17 @@ class FakeDevices : public InputDeviceLayer {
   int keyboard_acquires = 0;
   int created = 0;  // live DirectInput objects
   std::vector<FakeDevice *> devices;
+
+  // For callers on other threads (a capture timer): the reads and Press /
+  // Release hold this; a test that changes a state directly holds it too.
+  std::mutex mutex;
+  // How long each keyboard state read takes, the reads so far, and whether
+  // one is going on now.
+  std::atomic<int> read_delay_ms{0};
+  std::atomic<int> keyboard_reads{0};
+  std::atomic<bool> reading{false};
+  // Calls on a device after it was released, and releases during a read.
+  std::atomic<int> misuse{0};
 
   ~FakeDevices() override;
 

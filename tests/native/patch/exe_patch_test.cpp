@@ -50,7 +50,7 @@ const IntegerCase kIntegerCases[] = {
     {"+0x1", false, 0},
     {"", false, 0},
     {"   ", false, 0},
-    {"7 ", false, 0},  // trailing blank
+    {"7 ", false, 0},   // trailing blank
     {"\t7", false, 0},  // only spaces lead
     {"- 5", false, 0},
     {"--1", false, 0},
@@ -102,47 +102,72 @@ std::string with_line(int line, const std::string& entry) {
 struct ListCase {
   const char* name;
   std::function<std::string()> list;
-  int errorLine;          // 0: the list applies
-  const char* message;    // exact text expected, or nullptr
+  int errorLine;                                   // 0: the list applies
+  const char* message;                             // exact text expected, or nullptr
   std::vector<std::pair<std::size_t, int>> bytes;  // offset, expected byte
 };
 
 const std::vector<ListCase>& list_cases() {
   static const std::vector<ListCase> cases = {
-      {"exact count applies whole", [] { return join(base_lines()); }, 0, nullptr,
-       {{0, 0}, {255, 255}, {256, 0}, {29523, 29523 & 0xFF}, {29524, kFill}, {kImageSize - 1, kFill}}},
+      {"exact count applies whole",
+       [] { return join(base_lines()); },
+       0,
+       nullptr,
+       {{0, 0},
+        {255, 255},
+        {256, 0},
+        {29523, 29523 & 0xFF},
+        {29524, kFill},
+        {kImageSize - 1, kFill}}},
       {"a malformed 29525th line is ignored",
-       [] { return join(base_lines(), "garbage|$$$\r\n\r\n"); }, 0, nullptr, {{29523, 29523 & 0xFF}}},
+       [] { return join(base_lines(), "garbage|$$$\r\n\r\n"); },
+       0,
+       nullptr,
+       {{29523, 29523 & 0xFF}}},
       {"text after the last CR LF without its own end is ignored",
-       [] { return join(base_lines(), "40000|1"); }, 0, nullptr, {{29523, 29523 & 0xFF}}},
+       [] { return join(base_lines(), "40000|1"); },
+       0,
+       nullptr,
+       {{29523, 29523 & 0xFF}}},
       {"a zero byte after the last entry is ignored",
-       [] { return join(base_lines(), std::string("\0junk", 5)); }, 0, nullptr, {{29523, 29523 & 0xFF}}},
+       [] { return join(base_lines(), std::string("\0junk", 5)); },
+       0,
+       nullptr,
+       {{29523, 29523 & 0xFF}}},
       {"one entry fewer",
        [] {
          std::vector<std::string> l = base_lines();
          l.pop_back();
          return join(l);
        },
-       kPatchEntryCount, nullptr, {}},
+       kPatchEntryCount,
+       nullptr,
+       {}},
       {"last entry without its CR LF",
        [] {
          std::string t = join(base_lines());
          return t.substr(0, t.size() - 2);
        },
-       kPatchEntryCount, nullptr, {}},
+       kPatchEntryCount,
+       nullptr,
+       {}},
       {"last entry ended by LF alone",
        [] {
          std::string t = join(base_lines());
          return t.substr(0, t.size() - 2) + "\n";
        },
-       kPatchEntryCount, nullptr, {}},
+       kPatchEntryCount,
+       nullptr,
+       {}},
       {"LF-only line ends",
        [] {
          std::string t;
          for (const std::string& l : base_lines()) t += l + "\n";
          return t;
        },
-       1, nullptr, {}},
+       1,
+       nullptr,
+       {}},
       {"empty list", [] { return std::string(); }, 1, nullptr, {}},
       {"zero byte inside the entries",
        [] {
@@ -150,19 +175,36 @@ const std::vector<ListCase>& list_cases() {
          t[t.find("\r\n100|") + 4] = '\0';
          return t;
        },
-       101, nullptr, {}},
-      {"zero byte as the first byte", [] { return std::string(1, '\0') + join(base_lines()); }, 1,
-       nullptr, {}},
-      {"leading blanks in both fields", [] { return with_line(5, "   4|  $7F"); }, 0, nullptr,
+       101,
+       nullptr,
+       {}},
+      {"zero byte as the first byte",
+       [] { return std::string(1, '\0') + join(base_lines()); },
+       1,
+       nullptr,
+       {}},
+      {"leading blanks in both fields",
+       [] { return with_line(5, "   4|  $7F"); },
+       0,
+       nullptr,
        {{4, 0x7F}}},
-      {"trailing blank in the value", [] { return with_line(5, "4|5 "); }, 5,
-       "'5 ' is not a valid integer value", {}},
-      {"trailing blank in the offset", [] { return with_line(5, "4 |5"); }, 5,
-       "'4 ' is not a valid integer value", {}},
+      {"trailing blank in the value",
+       [] { return with_line(5, "4|5 "); },
+       5,
+       "'5 ' is not a valid integer value",
+       {}},
+      {"trailing blank in the offset",
+       [] { return with_line(5, "4 |5"); },
+       5,
+       "'4 ' is not a valid integer value",
+       {}},
       {"value 256 stores 0", [] { return with_line(10, "9|256"); }, 0, nullptr, {{9, 0}}},
       {"value -1 stores 255", [] { return with_line(10, "9|-1"); }, 0, nullptr, {{9, 255}}},
-      {"hexadecimal pattern keeps its low byte", [] { return with_line(10, "$9|0x12345678"); }, 0,
-       nullptr, {{9, 0x78}}},
+      {"hexadecimal pattern keeps its low byte",
+       [] { return with_line(10, "$9|0x12345678"); },
+       0,
+       nullptr,
+       {{9, 0x78}}},
       {"later entry for one offset wins",
        [] {
          std::vector<std::string> l = base_lines();
@@ -170,28 +212,57 @@ const std::vector<ListCase>& list_cases() {
          l[200] = "7|$22";
          return join(l);
        },
-       0, nullptr, {{7, 0x22}}},
+       0,
+       nullptr,
+       {{7, 0x22}}},
       {"empty line among the entries", [] { return with_line(300, ""); }, 300, nullptr, {}},
       {"line without separator", [] { return with_line(300, "299 17"); }, 300, nullptr, {}},
-      {"second separator makes the value invalid", [] { return with_line(3, "2|1|2"); }, 3,
-       "'1|2' is not a valid integer value", {}},
-      {"value field is named before the offset field", [] { return with_line(3, "abc|def"); }, 3,
-       "'def' is not a valid integer value", {}},
-      {"bad offset field", [] { return with_line(3, "abc|1"); }, 3,
-       "'abc' is not a valid integer value", {}},
-      {"empty value field", [] { return with_line(3, "2|"); }, 3, "'' is not a valid integer value",
+      {"second separator makes the value invalid",
+       [] { return with_line(3, "2|1|2"); },
+       3,
+       "'1|2' is not a valid integer value",
        {}},
-      {"lone CR stays in the line", [] { return with_line(3, "2|1\r"); }, 3,
-       "'1\r' is not a valid integer value", {}},
-      {"lone LF stays in the line", [] { return with_line(3, "2|1\n5|6"); }, 3,
-       "'1\n5|6' is not a valid integer value", {}},
-      {"offset equal to the size", [] { return with_line(20000, std::to_string(kImageSize) + "|1"); },
-       20000, nullptr, {}},
+      {"value field is named before the offset field",
+       [] { return with_line(3, "abc|def"); },
+       3,
+       "'def' is not a valid integer value",
+       {}},
+      {"bad offset field",
+       [] { return with_line(3, "abc|1"); },
+       3,
+       "'abc' is not a valid integer value",
+       {}},
+      {"empty value field",
+       [] { return with_line(3, "2|"); },
+       3,
+       "'' is not a valid integer value",
+       {}},
+      {"lone CR stays in the line",
+       [] { return with_line(3, "2|1\r"); },
+       3,
+       "'1\r' is not a valid integer value",
+       {}},
+      {"lone LF stays in the line",
+       [] { return with_line(3, "2|1\n5|6"); },
+       3,
+       "'1\n5|6' is not a valid integer value",
+       {}},
+      {"offset equal to the size",
+       [] { return with_line(20000, std::to_string(kImageSize) + "|1"); },
+       20000,
+       nullptr,
+       {}},
       {"negative offset", [] { return with_line(20000, "-1|1"); }, 20000, nullptr, {}},
-      {"offset with the top bit set", [] { return with_line(20000, "$FFFFFFFF|1"); }, 20000, nullptr,
+      {"offset with the top bit set",
+       [] { return with_line(20000, "$FFFFFFFF|1"); },
+       20000,
+       nullptr,
        {}},
       {"bad value named before the offset is checked",
-       [] { return with_line(20000, "99999999|zz"); }, 20000, "'zz' is not a valid integer value", {}},
+       [] { return with_line(20000, "99999999|zz"); },
+       20000,
+       "'zz' is not a valid integer value",
+       {}},
       {"the first fault in list order is reported",
        [] {
          std::vector<std::string> l = base_lines();
@@ -199,7 +270,9 @@ const std::vector<ListCase>& list_cases() {
          l[19] = "x|y";
          return join(l);
        },
-       10, nullptr, {}},
+       10,
+       nullptr,
+       {}},
   };
   return cases;
 }

@@ -2,9 +2,8 @@
 // and stays byte-identical on every failure, with no temporary file left.
 #include "installer/apply_exe_patch.h"
 
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <functional>
 #include <set>
@@ -57,7 +56,7 @@ std::string patched_exe() {
 }
 
 class ApplyExePatch : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     char temp[MAX_PATH];
     GetTempPathA(MAX_PATH, temp);
@@ -138,7 +137,8 @@ class ApplyExePatchFailures : public ApplyExePatch {};
 
 TEST_F(ApplyExePatchFailures, LeaveTheExecutableUnchanged) {
   const std::string original = original_exe();
-  const std::vector<std::pair<const char*, std::function<void(const std::string&, const std::string&)>>>
+  const std::vector<
+      std::pair<const char*, std::function<void(const std::string&, const std::string&)>>>
       listCases = {
           {"LF-only lines",
            [](const std::string& list, const std::string&) {
@@ -172,7 +172,8 @@ TEST_F(ApplyExePatchFailures, LeaveTheExecutableUnchanged) {
              t.replace(0, t.find("\r\n"), "0|z");
              write_all(list, t);
            }},
-          {"missing list", [](const std::string& list, const std::string&) { DeleteFileA(list.c_str()); }},
+          {"missing list",
+           [](const std::string& list, const std::string&) { DeleteFileA(list.c_str()); }},
           {"read-only executable",
            [](const std::string&, const std::string& exe) {
              SetFileAttributesA(exe.c_str(), FILE_ATTRIBUTE_READONLY);

@@ -138,6 +138,9 @@ TEST_F(MidiPorts, WinesPorts) {
   EXPECT_STREQ("Microsoft Synthesizer", synth.name);
   EXPECT_EQ(1, synth.supportsDls);
   EXPECT_EQ(1, synth.supportsReverb);
-  printf("chorus: %d, preferred: %d\n", synth.supportsChorus,
+  const GUID &g = synth.portGuid;
+  printf("synthesizer {%08lX-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}, chorus %d, preferred %d\n",
+         (unsigned long)g.Data1, g.Data2, g.Data3, g.Data4[0], g.Data4[1], g.Data4[2],
+         g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7], synth.supportsChorus,
          IsPreferredSynthPort(synth.portGuid));
 }

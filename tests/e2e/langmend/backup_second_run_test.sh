@@ -1,0 +1,35 @@
+#!/bin/bash
+# The CD edition with "Stwórz kopię zapasową" checked keeps the executable as
+# it was and the game's own utility; a second run over the patched game keeps
+# those first backups and the utility installed by the first run, and writes
+# the same bytes again.
+. "$VLM_ROOT/tests/e2e/langmend/langmend-lib.sh"
+lm_begin
+GAME="$WINEPREFIX/drive_c/Gry/Velmora"
+lm_game "$GAME" cd
+
+run_install() {
+  lm_start
+  lm_to_location
+  lm_browse 'C:\Gry\Velmora\VLM.exe'
+  must drv check "$LM_TITLE" $ID_BACKUP 1
+  lm_install
+}
+
+run_install
+lm_expect_patched "first run: VLM.exe" "$GAME/VLM.exe"
+lm_expect_same "first run: vlmold.exe is the executable as it was" "$GAME/vlmold.exe" "$LM_REF/VLM.exe"
+lm_expect_same "first run: vlmconfigold.exe is the game's utility" "$GAME/vlmconfigold.exe" "$LM_REF/vlmconfig.exe"
+lm_expect_same "first run: vlmconfig.exe is VLMConfig" "$GAME/vlmconfig.exe" "$LM_REF/VLMConfig.exe"
+expect_eventually "first run: field script ran" yes 30 bash -c "test -f '$GAME/fld/field.ok' && echo yes"
+
+# The package again, with a newer VLMConfig.exe: the second run must not
+# install it over the first one (the old name is taken by the backup).
+must "$VLM_ROOT/package/make-package.sh" "$LM_SRC" "$VLM_BIN" "$LM_REF/patch-exe.txt"
+printf 'newer build\n' >> "$LM_SRC/VLMConfig.exe"
+run_install
+lm_expect_patched "second run: VLM.exe" "$GAME/VLM.exe"
+lm_expect_same "second run: vlmold.exe still the unpatched executable" "$GAME/vlmold.exe" "$LM_REF/VLM.exe"
+lm_expect_same "second run: vlmconfigold.exe still the game's utility" "$GAME/vlmconfigold.exe" "$LM_REF/vlmconfig.exe"
+lm_expect_same "second run: vlmconfig.exe still the first VLMConfig" "$GAME/vlmconfig.exe" "$LM_REF/VLMConfig.exe"
+lm_expect_no_file "second run: package VLMConfig.exe removed" "$LM_SRC/VLMConfig.exe"

@@ -1,0 +1,53 @@
+#!/bin/bash
+# A patch that cannot be applied stops the installation with the error box
+# and leaves the executable byte for byte as it was; the backups made before
+# it stay even without "Stwórz kopię zapasową", the package files stay, and
+# the window stays on the location screen, where "Zainstaluj" can be clicked
+# again. Cases: a malformed value, an offset outside the executable, an
+# executable that cannot be replaced (held open by another program).
+. "$VLM_ROOT/tests/e2e/langmend/langmend-lib.sh"
+lm_begin
+GAME="$WINEPREFIX/drive_c/Gry/Velmora Saga"
+lm_game "$GAME" cd
+LIST=$LM_SRC/patch-exe.txt
+
+expect_stopped() {
+  lm_expect_same "$1: VLM.exe unchanged" "$GAME/VLM.exe" "$LM_REF/VLM.exe"
+  lm_expect_same "$1: vlmold.exe kept" "$GAME/vlmold.exe" "$LM_REF/VLM.exe"
+  lm_expect_same "$1: vlmconfigold.exe kept" "$GAME/vlmconfigold.exe" "$LM_REF/vlmconfig.exe"
+  for f in field.loc field.bat VLMConfig.exe; do lm_expect_file "$1: package $f" "$LM_SRC/$f"; done
+  expect_eq "$1: still on the location screen" "ve-" "$(lm_flags $ID_ZAINSTALUJ)"
+}
+
+lm_start
+lm_to_location
+lm_browse 'C:\Gry\Velmora Saga\VLM.exe'
+
+# Line 100 carries a value that is not a number.
+awk 'NR == 100 { $0 = "1234|12x\r" } 1' "$LM_REF/patch-exe.txt" > "$LIST"
+must drv click "$LM_TITLE" $ID_ZAINSTALUJ >/dev/null
+lm_error_box "malformed value" error-malformed-list
+expect_match "malformed value: the field is named" "'12x'" "$LM_ERROR_TEXT"
+expect_stopped "malformed value"
+
+# Line 200 names an offset beyond the end of the executable.
+awk 'NR == 200 { $0 = "99999999|5\r" } 1' "$LM_REF/patch-exe.txt" > "$LIST"
+must drv click "$LM_TITLE" $ID_ZAINSTALUJ >/dev/null
+lm_error_box "offset out of range"
+expect_stopped "offset out of range"
+
+# A good list, but the executable is held open by another program, which
+# lets others read it and nothing more: it cannot be replaced.
+cp "$LM_REF/patch-exe.txt" "$LIST"
+e2e_start --timeout 60 "$LM_TOOL" hold 'C:\Gry\Velmora Saga\VLM.exe' 25
+HOLDER=$E2E_LAST
+sleep 3
+must drv click "$LM_TITLE" $ID_ZAINSTALUJ >/dev/null
+lm_error_box "executable held open"
+expect_stopped "executable held open"
+expect_eq "holder ended" 0 "$(e2e_wait_exit 40 $HOLDER)"
+
+# Once the executable is free, "Zainstaluj" again completes the installation.
+lm_install
+lm_expect_patched "after the retry: VLM.exe" "$GAME/VLM.exe"
+lm_expect_no_file "after the retry: vlmold.exe" "$GAME/vlmold.exe"

@@ -1,0 +1,29 @@
+#!/bin/bash
+# "Dalej >" leads to the credits screen, where "Zgadzam się" counts down on a
+# one-second timer: captions "Zgadzam się (20)" to "Zgadzam się (1)" while
+# disabled, then on the 21st tick the plain caption, enabled.
+. "$VLM_ROOT/tests/e2e/langmend/langmend-lib.sh"
+lm_begin
+lm_start
+
+e2e_start --timeout 90 "$LM_TOOL" watch "$LM_TITLE" $ID_ZGODA 60
+WATCH=$E2E_LAST
+sleep 2
+must drv click "$LM_TITLE" $ID_DALEJ >/dev/null
+expect_eventually "\"Dalej >\" hidden and disabled" "---" 10 lm_flags $ID_DALEJ
+expect_eq "credits shown" "ve-" "$(lm_flags $ID_LICENCJA)"
+expect_eq "welcome text hidden" "-e-" "$(lm_flags $ID_DISCSPACE)"
+expect_eq "watcher ended" 0 "$(e2e_wait_exit 70 $WATCH)"
+log=$E2E_TMP/prog$WATCH.out
+
+# The states seen, in order: "enabled hex" per change.
+expected="0 $(cp1250_hex "Zgadzam się")"
+for n in $(seq 20 -1 1); do expected+=$'\n'"0 $(cp1250_hex "Zgadzam się ($n)")"; done
+expected+=$'\n'"1 $(cp1250_hex "Zgadzam się")"
+expect_eq "caption sequence" "$expected" "$(awk -F'\t' '{ print $2, $3 }' "$log")"
+
+# One tick a second: the captions change about a second apart, and the
+# button unlocks about 21 s after "Dalej >" (20 s after the first tick).
+expect_eq "tick spacing" "" "$(awk -F'\t' 'NR > 2 { d = $1 - prev; if (d < 600 || d > 2000) print "tick " NR - 2 " after " d " ms" } NR > 1 { prev = $1 }' "$log")"
+expect_eq "unlock 20 s after the first tick" "ok" \
+  "$(awk -F'\t' 'NR == 2 { first = $1 } END { d = $1 - first; print (d > 18500 && d < 23000) ? "ok" : d " ms" }' "$log")"

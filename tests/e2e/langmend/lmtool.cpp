@@ -1,0 +1,86 @@
+// lmtool.exe: small helpers of Langmend's end-to-end tests, run in the test's
+// Wine prefix beside the driver.
+//
+//   lmtool watch TITLE ID SECONDS
+//       Polls the control ID of the top-level window TITLE every 10 ms and
+//       prints a line "ms<TAB>enabled<TAB>hex" at the start and whenever its
+//       text or enabled state changes (hex: the text's bytes, code page
+//       1250). Ends after SECONDS, or 2 s after the control was enabled.
+//   lmtool hold FILE SECONDS
+//       Keeps FILE open for reading, with others allowed only to read it,
+//       for SECONDS; prints "held" once it is open.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+std::string Hex(const std::string& bytes) {
+  static const char digits[] = "0123456789abcdef";
+  std::string h;
+  for (unsigned char c : bytes) {
+    h += digits[c >> 4];
+    h += digits[c & 15];
+  }
+  return h;
+}
+
+int Watch(const char* title, int id, int seconds) {
+  const DWORD start = GetTickCount();
+  const DWORD limit = static_cast<DWORD>(seconds) * 1000;
+  HWND control = nullptr;
+  while (!control && GetTickCount() - start < limit) {
+    HWND top = FindWindowA(nullptr, title);
+    if (top) control = GetDlgItem(top, id);
+    if (!control) Sleep(10);
+  }
+  if (!control) {
+    fprintf(stderr, "lmtool: no control %d in \"%s\"\n", id, title);
+    return 1;
+  }
+  std::string last;
+  int lastEnabled = -1;
+  DWORD enabledAt = 0;
+  while (GetTickCount() - start < limit && IsWindow(control)) {
+    char text[512] = "";
+    GetWindowTextA(control, text, sizeof text);
+    const int enabled = IsWindowEnabled(control) ? 1 : 0;
+    if (text != last || enabled != lastEnabled) {
+      last = text;
+      lastEnabled = enabled;
+      printf("%lu\t%d\t%s\n", static_cast<unsigned long>(GetTickCount() - start), enabled,
+             Hex(last).c_str());
+      fflush(stdout);
+      if (enabled && !enabledAt) enabledAt = GetTickCount();
+    }
+    if (enabledAt && GetTickCount() - enabledAt > 2000) break;
+    Sleep(10);
+  }
+  return 0;
+}
+
+int Hold(const char* file, int seconds) {
+  HANDLE h = CreateFileA(file, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    fprintf(stderr, "lmtool: cannot open %s (error %lu)\n", file, GetLastError());
+    return 1;
+  }
+  printf("held\n");
+  fflush(stdout);
+  Sleep(static_cast<DWORD>(seconds) * 1000);
+  CloseHandle(h);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 5 && std::string(argv[1]) == "watch")
+    return Watch(argv[2], atoi(argv[3]), atoi(argv[4]));
+  if (argc == 4 && std::string(argv[1]) == "hold") return Hold(argv[2], atoi(argv[3]));
+  fprintf(stderr, "usage: lmtool watch TITLE ID SECONDS | lmtool hold FILE SECONDS\n");
+  return 2;
+}

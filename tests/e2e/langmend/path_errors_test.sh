@@ -1,0 +1,51 @@
+#!/bin/bash
+# Paths that do not name the chosen edition's executable are refused with an
+# error box before anything is touched: the empty path of a cancelled first
+# Browse (which also clears a typed path and enables "Zainstaluj"), a path too
+# short for the cut, and the other edition's executable.
+. "$VLM_ROOT/tests/e2e/langmend/langmend-lib.sh"
+lm_begin
+GAME="$WINEPREFIX/drive_c/Gry/Velmora Saga"
+lm_game "$GAME" cd
+before_game=$(lm_snapshot "$GAME")
+
+lm_start
+lm_to_location
+# The package folder once the payload is unpacked and prepared.
+expect_eventually "preparation scripts ran" "battle import" 20 \
+  bash -c "sort '$LM_SRC/fld/etapy.log' 2>/dev/null | tr -d '\r ' | xargs"
+before_src=$(lm_snapshot "$LM_SRC")
+# Typing alone does not enable "Zainstaluj".
+must drv settext "$LM_TITLE" $ID_EXEPATH 'C:\Gry\Velmora Saga\VLM.exe'
+expect_eq "\"Zainstaluj\" after typing" "v--" "$(lm_flags $ID_ZAINSTALUJ)"
+lm_browse_cancel
+expect_eq "exepath after a cancelled first Browse" "" "$(drv gettext "$LM_TITLE" $ID_EXEPATH)"
+expect_eq "\"Zainstaluj\" after a cancelled Browse" "ve-" "$(lm_flags $ID_ZAINSTALUJ)"
+
+# edition (steam or cd), path, what the error box must name
+cases=(
+  "cd||VLM.exe"
+  "cd|VLM|VLM.exe"
+  "steam|C:\\VLM.exe|VLM_EN.exe"
+  "cd|C:\\Gry\\Velmora Saga\\VLM_EN.exe|VLM.exe"
+  "steam|C:\\Gry\\Velmora Saga\\VLM.exe|VLM_EN.exe"
+  "cd|C:\\Gry\\Velmora Saga\\XVLM.exe|VLM.exe"
+)
+shot=error-path
+for c in "${cases[@]}"; do
+  IFS='|' read -r edition path names <<<"$c"
+  if [ "$edition" = steam ]; then
+    must drv check "$LM_TITLE" $ID_RB_STEAM 1
+  else
+    must drv check "$LM_TITLE" $ID_RB_NORMAL 1
+  fi
+  must drv settext "$LM_TITLE" $ID_EXEPATH "$path"
+  must drv click "$LM_TITLE" $ID_ZAINSTALUJ >/dev/null
+  lm_error_box "\"$path\" ($edition)" $shot
+  shot=
+  expect_match "\"$path\" ($edition): the error names $names" "${names//./\\.}" "$LM_ERROR_TEXT"
+done
+
+expect_eq "game folder untouched" "$before_game" "$(lm_snapshot "$GAME")"
+expect_eq "package folder untouched" "$before_src" "$(lm_snapshot "$LM_SRC")"
+expect_ok "window still there" drv exists "$LM_TITLE" >/dev/null
