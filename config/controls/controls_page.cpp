@@ -199,7 +199,7 @@ void StartCapture(int command) {
 void FinishCapture() {
   StopCaptureTimer();
   {
-    // mutated
+    InputLock lock;  // a tick that is polling finishes first
     InterlockedExchange(&captureEnding, 1);
     input_shutdown();
   }

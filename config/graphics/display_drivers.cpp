@@ -133,6 +133,10 @@ void TestDevice(IDirectDraw4* directDraw, DisplayDriverEntry& driver) {
     Release(primary);
 }
 
+bool SameMode(const DEVMODEA& a, const DEVMODEA& b) {
+    return a.dmPelsWidth == b.dmPelsWidth && a.dmPelsHeight == b.dmPelsHeight && a.dmBitsPerPel == b.dmBitsPerPel;
+}
+
 }  // namespace
 
 int EnumerateDisplayDrivers(DisplayDriverList** list) {
@@ -149,6 +153,13 @@ void FreeDisplayDrivers() {
 }
 
 int TestDisplayDriver(HWND window, DisplayDriverEntry& driver) {
+    // The desktop's mode, to make sure it is back once the test is over.
+    DEVMODEA desktopMode;
+    std::memset(&desktopMode, 0, sizeof desktopMode);
+    desktopMode.dmSize = sizeof desktopMode;
+    bool desktopModeKnown = EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &desktopMode) != FALSE;
+    bool modeSet = false;
+
     GUID guid = driver.guid;
     IDirectDraw* directDraw = nullptr;
     if (FAILED(DirectDrawCreateFn(&guid, &directDraw, nullptr)) || !directDraw) return 0;
@@ -162,6 +173,7 @@ int TestDisplayDriver(HWND window, DisplayDriverEntry& driver) {
             result = 1;
         } else {
             if (SUCCEEDED(directDraw4->SetDisplayMode(640, 480, 16, 0, 0))) {
+                modeSet = true;
                 TestDevice(directDraw4, driver);
                 directDraw4->RestoreDisplayMode();
             }
@@ -169,6 +181,19 @@ int TestDisplayDriver(HWND window, DisplayDriverEntry& driver) {
         }
     }
     Release(directDraw);
+
+    // RestoreDisplayMode goes back to the registry's mode, and under Wine's
+    // virtual desktop it can lose a race with the desktop's own resize:
+    // either way the user would be left with another screen than before.
+    if (modeSet && desktopModeKnown) {
+        DEVMODEA now;
+        std::memset(&now, 0, sizeof now);
+        now.dmSize = sizeof now;
+        if (!EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &now) || !SameMode(now, desktopMode)) {
+            desktopMode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT | DM_BITSPERPEL;
+            ChangeDisplaySettingsA(&desktopMode, 0);
+        }
+    }
     return result;
 }
 

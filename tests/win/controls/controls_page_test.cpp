@@ -93,6 +93,14 @@ class ControlsPage : public testing::Test {
   }
 
   void TearDown() override {
+    // VLM_SHOW_MS: keeps the sheet on the screen for a look or a screenshot.
+    if (const char *show = getenv("VLM_SHOW_MS")) {
+      DWORD start = GetTickCount();
+      while (GetTickCount() - start < static_cast<DWORD>(atoi(show))) {
+        Drain();
+        Sleep(10);
+      }
+    }
     if (sheet) DestroyWindow(sheet);
     Drain();
     input_set_device_layer(nullptr);

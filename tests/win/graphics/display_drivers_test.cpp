@@ -179,6 +179,29 @@ TEST_F(DisplayDrivers, TheLiveTestSwitchesTo640x480x16AndRestoresTheDesktop) {
     std::printf("8-bit paletted textures: %s\n", device.featureBits & FEATURE_PALETTED_TEXTURES ? "yes" : "no");
 }
 
+TEST_F(DisplayDrivers, TheLiveTestLeavesTheScreenInTheModeItFound) {
+    Enumerate();
+    ApplyRendererRules(settings);
+    if (!Driver(0).modeAvailable[1]) GTEST_SKIP() << "no 640x480x16 mode: nothing is switched";
+    DEVMODEA mode = {};
+    mode.dmSize = sizeof mode;
+    mode.dmPelsWidth = 800;
+    mode.dmPelsHeight = 600;
+    mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
+    // A mode of the moment, not the registry's, which RestoreDisplayMode
+    // would go back to.
+    ASSERT_EQ(DISP_CHANGE_SUCCESSFUL, ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN));
+    SheetWindow sheet;
+
+    EXPECT_EQ(0, TestDisplayDriver(sheet.window, Driver(0)));
+    SheetWindow::Drain();
+    int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    ChangeDisplaySettingsA(nullptr, 0);
+    SheetWindow::Drain();
+    EXPECT_EQ(800, width);
+    EXPECT_EQ(600, height);
+}
+
 TEST_F(DisplayDrivers, TestDisplayDriversPutsTheSheetBackAndMarksTheDeviceTested) {
     Enumerate();
     ApplyRendererRules(settings);
