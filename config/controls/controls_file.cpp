@@ -89,7 +89,8 @@ bool ReadCommandLine(const char *line, int *index, int *value) {
   const char *p = line;
   while (*p == ' ') ++p;
   if (*p == '\0') return false;
-  *index = ReadNumber(p) - 1;
+  int number = ReadNumber(p);
+  *index = number == INT_MIN ? -1 : number - 1;
   // The value is the first number from three characters after the
   // command number's start on.
   size_t rest = strlen(p);

@@ -133,6 +133,25 @@ void TestDevice(IDirectDraw4* directDraw, DisplayDriverEntry& driver) {
     Release(primary);
 }
 
+const char TEST_WINDOW_CLASS[] = "VLMConfigDisplayTest";
+
+// A black top-level window over the whole screen, for the exclusive
+// full-screen test of one driver.
+HWND CreateTestWindow() {
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    WNDCLASSA windowClass;
+    if (!GetClassInfoA(instance, TEST_WINDOW_CLASS, &windowClass)) {
+        std::memset(&windowClass, 0, sizeof windowClass);
+        windowClass.lpfnWndProc = DefWindowProcA;
+        windowClass.hInstance = instance;
+        windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+        windowClass.lpszClassName = TEST_WINDOW_CLASS;
+        if (!RegisterClassA(&windowClass)) return nullptr;
+    }
+    return CreateWindowExA(0, TEST_WINDOW_CLASS, "", WS_POPUP | WS_VISIBLE, 0, 0, GetSystemMetrics(SM_CXSCREEN),
+                           GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr, instance, nullptr);
+}
+
 bool SameMode(const DEVMODEA& a, const DEVMODEA& b) {
     return a.dmPelsWidth == b.dmPelsWidth && a.dmPelsHeight == b.dmPelsHeight && a.dmBitsPerPel == b.dmBitsPerPel;
 }
@@ -199,9 +218,17 @@ int TestDisplayDriver(HWND window, DisplayDriverEntry& driver) {
 
 void TestDisplayDrivers(HWND sheet, SettingsRecord& settings) {
     for (int i = 0; DisplayDriverEntry* driver = DisplayDriverAt(settings, i); i++) {
-        int result = TestDisplayDriver(sheet, *driver);
-        // The mode switch moves and resizes the sheet; put it back.
+        // Each driver takes the screen through a window of its own: a
+        // window that once held a Direct3D swap chain may stay covered by
+        // it (Wine keeps the GL surface over the window), and the sheet must
+        // stay readable.
+        HWND window = CreateTestWindow();
+        int result = TestDisplayDriver(window ? window : sheet, *driver);
+        if (window) DestroyWindow(window);
+        // The mode switch moves and resizes the sheet; put it back, and
+        // repaint what was drawn while the screen was smaller.
         SetWindowPos(sheet, HWND_NOTOPMOST, sheetX, sheetY, sheetWidth, sheetHeight, SWP_SHOWWINDOW);
+        RedrawWindow(sheet, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
         if (result != 0) {
             SendMessageA(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
             char message[256];

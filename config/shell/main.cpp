@@ -2,6 +2,8 @@
 // property sheet and the save decision.
 #include "config/shell/vlmconfig.h"
 
+#include <stddef.h>
+
 #include "config/Sound/dx_sound/dx_snd.h"
 #include "config/controls/controls_page.h"
 #include "config/graphics/display_drivers.h"
@@ -12,6 +14,16 @@
 #include "config/shell/summary_page.h"
 #include "config/shell/system_info.h"
 #include "config/sound_page/sound_page.h"
+
+// The sheet and its pages use the structures of the first common-controls
+// version, which every Windows since 95 understands.
+#if !defined(_WIN64)
+static_assert(offsetof(PROPSHEETHEADERA, pfnCallback) +
+                      sizeof(PFNPROPSHEETCALLBACK) == 40,
+              "version-1 sheet header");
+static_assert(offsetof(PROPSHEETPAGEA, pcRefParent) + sizeof(UINT *) == 40,
+              "version-1 page description");
+#endif
 
 HINSTANCE appInstance;
 HWND sheetWindow;

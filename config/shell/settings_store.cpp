@@ -31,14 +31,18 @@ bool OpenGameKey(REGSAM access, HKEY *key) {
          ERROR_SUCCESS;
 }
 
-// Reads exactly up to `size` bytes of a value; the stored type is not
-// checked. Returns the byte count read, or -1 on failure.
+// Reads up to `size` bytes of a value; the stored type is not checked. The
+// bytes read are copied only when the read succeeds, so a failed read
+// leaves the destination as it was. Returns the byte count read, or -1.
 long QueryValue(HKEY key, const char *name, void *data, DWORD size) {
+  std::vector<unsigned char> buffer(size > 0 ? size : 1);
   DWORD type;
-  if (RegQueryValueExA(key, name, nullptr, &type, static_cast<BYTE *>(data),
-                       &size) != ERROR_SUCCESS)
+  DWORD read = size;
+  if (RegQueryValueExA(key, name, nullptr, &type, buffer.data(), &read) !=
+      ERROR_SUCCESS)
     return -1;
-  return static_cast<long>(size);
+  memcpy(data, buffer.data(), read);
+  return static_cast<long>(read);
 }
 
 void SetValue(HKEY key, const char *name, DWORD type, const void *data,
@@ -226,7 +230,7 @@ void ReadAppPath(char *buffer, uint32_t size) {
 
 void ReadDataDrive(char *buffer, uint32_t size) {
   HKEY key;
-  if (size == 0) return;
+  if (size < 2) return;
   if (!OpenGameKey(kRead, &key)) {
     SettingsDebugLine(
         "ERROR: CANNOT FIND REGISTRY KEY Software\\Brennick Arts, "
@@ -235,15 +239,10 @@ void ReadDataDrive(char *buffer, uint32_t size) {
   }
   // At most size - 1 bytes over the buffer's own text; its last byte stays
   // a terminating zero.
-  std::vector<char> data(size - 1 > 0 ? size - 1 : 1, '\0');
-  long read = size > 1 ? QueryValue(key, "DataDrive", data.data(), size - 1)
-                       : -1;
-  if (read < 0) {
+  if (QueryValue(key, "DataDrive", buffer, size - 1) < 0)
     SettingsDebugLine("ERROR: CANNOT FIND REGISTRY KEY DataDrive\n");
-  } else {
-    memcpy(buffer, data.data(), static_cast<size_t>(read));
+  else
     buffer[size - 1] = '\0';
-  }
   RegCloseKey(key);
 }
 

@@ -6,7 +6,6 @@
 #include <mmsystem.h>
 #include <cpuid.h>
 #include <x86intrin.h>
-#include <string.h>
 
 #include "config/shell/system_rules.h"
 
@@ -56,10 +55,7 @@ void IdentifyProcessor(SystemInfo *info) {
   unsigned eax, ebx, ecx, edx;
   char vendor[13];
   __cpuid(0, eax, ebx, ecx, edx);
-  memcpy(vendor, &ebx, 4);
-  memcpy(vendor + 4, &edx, 4);
-  memcpy(vendor + 8, &ecx, 4);
-  vendor[12] = '\0';
+  VendorString(ebx, edx, ecx, vendor);
 
   __cpuid(1, eax, ebx, ecx, edx);
   info->cpuSignature = eax;

@@ -42,6 +42,14 @@ bool HasByte(uint32_t reg, uint8_t value) {
 
 }  // namespace
 
+void VendorString(uint32_t ebx, uint32_t edx, uint32_t ecx, char out[13]) {
+  const uint32_t parts[3] = {ebx, edx, ecx};
+  for (int part = 0; part < 3; ++part)
+    for (int i = 0; i < 4; ++i)
+      out[4 * part + i] = static_cast<char>((parts[part] >> (8 * i)) & 0xFF);
+  out[12] = '\0';
+}
+
 bool NeedsCacheTest(const char *vendor, uint32_t key) {
   return strcmp(vendor, kIntel) == 0 &&
          (key == 0x630 || key == 0x650 || key == 0x1630);

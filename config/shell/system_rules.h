@@ -6,6 +6,10 @@
 #include <stddef.h>
 #include <stdint.h>
 
+// The 12-character vendor string of CPUID leaf 0: EBX, EDX, ECX in this
+// order, each from its low byte up, and a terminating zero.
+void VendorString(uint32_t ebx, uint32_t edx, uint32_t ecx, char out[13]);
+
 // The key of the name tables: type, family and model of the CPUID leaf 1
 // signature (the stepping is ignored).
 inline uint32_t ProcessorKey(uint32_t signature) { return signature & 0xFFF0; }

@@ -17,8 +17,8 @@ expect_eq "watcher ended" 0 "$(e2e_wait_exit 70 $WATCH)"
 # The states that lasted: one handler sets the caption, then enables the
 # button, and the watcher may see the moment between.
 log=$E2E_TMP/states
-awk -F'\t' 'NR > 1 && $1 - t >= 50 { print line } { t = $1; line = $0 } END { print line }' \
-  "$E2E_TMP/prog$WATCH.out" > "$log"
+tr -d '\r' < "$E2E_TMP/prog$WATCH.out" |
+  awk -F'\t' 'NR > 1 && $1 - t >= 50 { print line } { t = $1; line = $0 } END { print line }' > "$log"
 
 # The states seen, in order: "enabled hex" per change.
 expected="0 $(cp1250_hex "Zgadzam się")"

@@ -9,6 +9,7 @@ LM_TOOL=$VLM_BIN/installer/lmtool.exe
 
 # Control ids: the form numbers its controls from 100 in creation order.
 ID_LABEL1=100
+ID_IMAGE1=101
 ID_POWITANIE=102
 ID_LABEL2=103
 ID_WERSJAGRY=105

@@ -22,6 +22,18 @@ lm_browse_cancel
 expect_eq "exepath after a cancelled first Browse" "" "$(drv gettext "$LM_TITLE" $ID_EXEPATH)"
 expect_eq "\"Zainstaluj\" after a cancelled Browse" "ve-" "$(lm_flags $ID_ZAINSTALUJ)"
 
+# While the error box is open the form's timers still tick: the slideshow
+# (every 8 s) changes the picture.
+must drv click "$LM_TITLE" $ID_ZAINSTALUJ >/dev/null
+must drv msgbox 30000 >/dev/null
+seen=
+start=$SECONDS
+while [ $((SECONDS - start)) -lt 12 ]; do
+  seen+=" $(lm_flags $ID_IMAGE1)"
+done
+expect_match "slideshow while a message box is open" "ve-.*-e-|-e-.*ve-" "$seen"
+lm_error_box "empty path"
+
 # edition (steam or cd), path, what the error box must name
 cases=(
   "cd||VLM.exe"

@@ -7,7 +7,7 @@
 . "$VLM_ROOT/tests/e2e/langmend/langmend-lib.sh"
 lm_begin
 PAYLOAD=$VLM_ROOT/package/payload/fld
-runs() { grep -c "^$1" "$LM_SRC/fld/etapy.log" 2>/dev/null || echo 0; }
+runs() { cat "$LM_SRC/fld/etapy.log" 2>/dev/null | grep -c "^$1"; }
 
 lm_start
 sleep 7

@@ -61,6 +61,17 @@ for tab in 1 2 3 0; do
   expect_ok "tab $tab can be shown" drv tab "$SHEET" "$tab" >/dev/null
 done
 
+# Centred on the 1024 x 768 desktop, as its X window shows.
+geometry=$(xwininfo -display "$DISPLAY" -root -tree |
+  awk '/"Konfiguracja Velmora/ { for (i = 1; i <= NF; i++) if ($i ~ /^[0-9]+x[0-9]+\+/) { print $i; exit } }')
+if [[ "$geometry" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]]; then
+  w=${BASH_REMATCH[1]} h=${BASH_REMATCH[2]}
+  expect_eq "sheet centred (${w}x${h})" "$(((1024 - w) / 2)),$(((768 - h) / 2))" \
+    "${BASH_REMATCH[3]},${BASH_REMATCH[4]}"
+else
+  expect_eq "sheet geometry found" "WxH+X+Y" "$geometry"
+fi
+
 # Stored while loading, before anything is saved.
 expect_eq "MIDIGUID while the sheet is open" \
   "REG_BINARY 00000000000000000000000000000000" "$(e2e_reg_query "$KEY" MIDIGUID)"

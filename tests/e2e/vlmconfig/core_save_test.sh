@@ -50,6 +50,7 @@ start_sheet
 expect_eq "Cancel enabled" "ve-" "$(cancel_flags)"
 expect_eq "stored screen mode shown" "640 x 480 16bpp (Pełny Ekran)" \
   "$(drv_field "$SHEET" 1018 4 --page 0)"
+must drv tab "$SHEET" 3 >/dev/null
 must drv tab "$SHEET" 1 >/dev/null
 must drv click "$SHEET" 1035 --page 1
 must drv tab "$SHEET" 0 >/dev/null
@@ -60,8 +61,10 @@ expect_eq "exit code after Cancel" 0 "$(e2e_wait_exit 30)"
 expect_eq "values after Cancel" "$stored" "$(values)"
 expect_ok "no controls file after Cancel" test ! -e "$CFG"
 
-# OK after a change on the graphics tab: exactly the settings' values.
+# OK after a change on the graphics tab: exactly the settings' values. (The
+# controls tab, once shown, tells where the game folder is.)
 start_sheet
+must drv tab "$SHEET" 3 >/dev/null
 must drv tab "$SHEET" 1 >/dev/null
 must drv click "$SHEET" 1035 --page 1
 expect_eventually "quarter screen chosen" "vec" 10 drv_field "$SHEET" 1035 3 --page 1

@@ -18,6 +18,11 @@ must drv wait-window "$SHEET" 60000 >/dev/null
 expect_eventually "summary: display driver" "DirectDraw HAL" 90 \
   drv_field "$SHEET" 1016 4 --page 0 || fail "the sheet did not come up"
 summary() { drv_field "$SHEET" "$1" 4 --page 0; }
+# The live test switched to 640 x 480 x 16 and back.
+expect_eq "desktop after the display tests" "1024x768x32" "$(drv screen)"
+# No Direct3D surface was left over the sheet (it would hide the pages).
+expect_eq "X windows inside the sheet" "" \
+  "$(timeout 10 xwininfo -root -tree -display "$DISPLAY" | grep -A1 '"Konfiguracja Velmora' | grep 'child')"
 expect_eq "summary: renderer" "Akceleracja sprzętowa Direct3D" "$(summary 1017)"
 expect_eq "summary: screen mode" "640 x 480 16bpp (Pełny Ekran)" "$(summary 1018)"
 
@@ -55,7 +60,7 @@ done <<'EOF'
 1106|Wysoka rozdzielczość czcionki (wymaga 8MB VRAM)
 EOF
 expect_eq "no Static placeholder" "" "$(printf '%s\n' "$list" | awk -F'\t' '$4 == "Static"')"
-expect_eq "bytes of 'Źródło Alfa' (CP1250)" "8f72f36462b36f20416c6661" "$(field 1056 5)"
+expect_eq "bytes of 'Źródło Alfa' (CP1250)" "8f72f364b36f20416c6661" "$(field 1056 5)"
 
 # Wine's HAL device has every required feature; whether it lists 8-bit
 # paletted textures depends on the OpenGL underneath.

@@ -73,6 +73,37 @@ TEST(ProcessorName, AmdTable) {
         << std::hex << c.signature;
 }
 
+// Whole identifications from the registers that CPUID returns.
+TEST(ProcessorName, FromCpuidValues) {
+  const struct {
+    uint32_t ebx, edx, ecx;  // leaf 0
+    uint32_t signature;      // leaf 1 EAX
+    uint32_t cache[4];       // leaf 2 EAX, EBX, EDX, ECX
+    const char *name;
+  } cases[] = {
+      // Pentium II Deschutes and Celeron Mendocino share key 0x650.
+      {0x756e6547, 0x49656e69, 0x6c65746e, 0x652, {0x03020101, 0, 0, 0x0c040843},
+       " MHz Pentium II"},
+      {0x756e6547, 0x49656e69, 0x6c65746e, 0x651, {0x03020101, 0, 0, 0x0c040840},
+       " MHz Celeron"},
+      {0x756e6547, 0x49656e69, 0x6c65746e, 0x683, {0x03020101, 0, 0, 0x0c040882},
+       " MHz GenuineIntel"},
+      {0x68747541, 0x69746e65, 0x444d4163, 0x58c, {}, " MHz AMD-K6-2"},
+      {0x69727943, 0x736e4978, 0x64616574, 0x524, {}, " MHz CyrixInstead"},
+  };
+  for (const auto &c : cases) {
+    char vendor[13];
+    VendorString(c.ebx, c.edx, c.ecx, vendor);
+    uint32_t key = ProcessorKey(c.signature);
+    bool noL2 = NeedsCacheTest(vendor, key) &&
+                HasNoSecondLevelCache(c.cache[0], c.cache[1], c.cache[2],
+                                      c.cache[3]);
+    char name[64];
+    ProcessorName(vendor, key, noL2, name, sizeof name);
+    EXPECT_STREQ(c.name, name) << vendor << " " << std::hex << c.signature;
+  }
+}
+
 TEST(ProcessorName, OtherVendorsShowTheirVendorString) {
   EXPECT_EQ(" MHz CyrixInstead", NameOf("CyrixInstead", 0x520));
   // Vendor strings compare exactly, case included.

@@ -397,4 +397,18 @@ TEST_F(DisplayDrivers, TheLiveTestOpensTheDriverByItsStoredGuid) {
     EXPECT_TRUE(Driver(1).devices[0].tested);
 }
 
+TEST_F(DisplayDrivers, TheScreenIsTakenThroughAWindowOtherThanTheSheet) {
+    UseFakes({{false, {}, "Primary", "display", false, false, false, false, {Hardware(1, true)}}});
+    Enumerate();
+    ApplyRendererRules(settings);
+    SheetWindow sheet;
+    TestDisplayDrivers(sheet.window, settings);
+    ASSERT_EQ(1u, fakeWorld.cooperativeWindows.size());
+    HWND window = fakeWorld.cooperativeWindows[0];
+    EXPECT_NE(sheet.window, window) << "a swap chain can stay over the window it used";
+    EXPECT_NE(nullptr, window);
+    EXPECT_FALSE(IsWindow(window)) << "the test's window is gone afterwards";
+    EXPECT_TRUE(IsWindowVisible(sheet.window));
+}
+
 }  // namespace

@@ -134,6 +134,7 @@ public:
     STDMETHOD(Initialize)(GUID* g) override { return real_ ? real_->Initialize(g) : E_NOTIMPL; }
     STDMETHOD(RestoreDisplayMode)() override { return real_ ? real_->RestoreDisplayMode() : E_NOTIMPL; }
     STDMETHOD(SetCooperativeLevel)(HWND w, DWORD f) override {
+        fakeWorld.cooperativeWindows.push_back(w);
         return real_ ? real_->SetCooperativeLevel(w, f) : DD_OK;
     }
     STDMETHOD(SetDisplayMode)(DWORD w, DWORD h, DWORD b) override {

@@ -225,19 +225,32 @@ TEST_F(SettingsStore, LoadingOddlyStoredValues) {
   unsigned char eight[8] = {1, 2, 3, 4, 5, 6, 7, 8};
   Set("Graphics", REG_BINARY, eight, 8);
   Set("GraphicsGUID", REG_BINARY, "", 0);
-  Set("SoundGUID", REG_BINARY, "", 0);
   Set("MIDIGUID", REG_BINARY, "", 0);
   Set("MidiOptions", REG_BINARY, eight, 8);
   settings.midiOptions = 7;
+  // Values too large to read leave the sound choices as they were.
+  unsigned char twenty[20] = {9, 9, 9, 9, 9, 9, 9, 9, 9, 9,
+                              9, 9, 9, 9, 9, 9, 9, 9, 9, 9};
+  Set("SoundOptions", REG_BINARY, eight, 8);
+  settings.soundOptions = 0x00100004;
+
+  Set("SoundGUID", REG_BINARY, twenty, 20);
+  settings.soundGuid = kSomeGuid;
 
   LoadSettings();
   EXPECT_EQ(0xFFFFFFFFu, settings.graphics);
   EXPECT_TRUE(GuidEqual(Bytes(0xFF), settings.graphicsGuid));
-  EXPECT_TRUE(GuidEqual(Bytes(0xFF), settings.soundGuid));
+  EXPECT_TRUE(GuidEqual(kSomeGuid, settings.soundGuid));
+  EXPECT_EQ(0x00100004u, settings.soundOptions);
   EXPECT_TRUE(IsGuidZero(settings.midiGuid));
   EXPECT_EQ(0u, settings.midiOptions);
   DWORD type;
   EXPECT_EQ(std::vector<unsigned char>(16, 0), Get("MIDIGUID", &type));
+
+  // An empty SoundGUID matches no driver either.
+  Set("SoundGUID", REG_BINARY, "", 0);
+  LoadSettings();
+  EXPECT_TRUE(GuidEqual(Bytes(0xFF), settings.soundGuid));
 }
 
 TEST_F(SettingsStore, LoadingWithoutTheKey) {
