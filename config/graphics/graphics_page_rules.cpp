@@ -94,12 +94,15 @@ void FillGraphicsControls(GraphicsPageControls& controls, SettingsRecord& settin
     if (mode == 0) controls.quarterScreen.checked = true;
     if (mode == 1) controls.fullScreen.checked = true;
 
-    ApplyFullScreenOptions(controls, mode, &graphics);
+    // A stored choice other than 0 or 1 checks neither button and reads back
+    // as the quarter screen: its options are those of the quarter screen.
+    int optionsMode = mode == 1 ? 1 : 0;
+    ApplyFullScreenOptions(controls, optionsMode, &graphics);
     controls.movieLow.enabled = true;
 
     controls.movieHigh.checked = false;
     controls.movieLow.checked = false;
-    if ((graphics & GFX_MOVIE_HIGH) && mode != 0)
+    if ((graphics & GFX_MOVIE_HIGH) && optionsMode != 0)
         controls.movieHigh.checked = true;
     else
         controls.movieLow.checked = true;

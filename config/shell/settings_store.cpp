@@ -1,6 +1,6 @@
 // The six settings values, the game folder and the CD-ROM drive in the
 // game's registry key. The key is opened afresh for each value or pair of
-// values and flushed after every write, as the game's own tools do.
+// values and flushed after every write.
 #include "config/shell/settings_store.h"
 
 #include <windows.h>

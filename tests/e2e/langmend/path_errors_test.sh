@@ -23,13 +23,15 @@ expect_eq "exepath after a cancelled first Browse" "" "$(drv gettext "$LM_TITLE"
 expect_eq "\"Zainstaluj\" after a cancelled Browse" "ve-" "$(lm_flags $ID_ZAINSTALUJ)"
 
 # While the error box is open the form's timers still tick: the slideshow
-# (every 8 s) changes the picture.
+# (every 8 s) changes the picture. The box has the form's title: the form is
+# found by its class.
+form="hwnd:$(drv windows | awk -F'\t' '$2 == "TForm1" { print $1 }')"
 must drv click "$LM_TITLE" $ID_ZAINSTALUJ >/dev/null
 must drv msgbox 30000 >/dev/null
 seen=
 start=$SECONDS
 while [ $((SECONDS - start)) -lt 12 ]; do
-  seen+=" $(lm_flags $ID_IMAGE1)"
+  seen+=" $(drv_field "$form" $ID_IMAGE1 3)"
 done
 expect_match "slideshow while a message box is open" "ve-.*-e-|-e-.*ve-" "$seen"
 lm_error_box "empty path"

@@ -20,7 +20,11 @@ start_sheet() {
     drv_field "$SHEET" 1016 4 --page 0 || fail "the sheet did not come up"
 }
 summary() { drv_field "$SHEET" "$1" 4 --page 0; }
-dword() { e2e_reg_query "$KEY" "$1" | awk '$1 == "REG_DWORD" { print tolower($2) }'; }
+dword() {
+  local v
+  v=$(e2e_reg_query "$KEY" "$1" | awk '$1 == "REG_DWORD" { print $2 }')
+  [ -n "$v" ] && printf '0x%08x' "$v"
+}
 cancel_flags() { drv_field "$SHEET" 2 3; }
 
 # 1. The first run configures the game: OK saves the defaults.

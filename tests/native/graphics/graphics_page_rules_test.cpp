@@ -55,8 +55,8 @@ const FillCase FILL_CASES[] = {
      false, true, true, true, false, true, true, false, true, true, false},
     {"second driver: software only, no resolution", 0x01000000, 0x01000000, 1, 1, 0,
      true, false, false, false, false, true, false, false, false, false, false},
-    {"unknown renderer and resolution: nothing selected or checked", 0xF0F00000, 0xF0F00000, 0, 2, -1,
-     false, false, true, true, false, true, true, false, true, false, true},
+    {"unknown renderer and resolution: nothing selected or checked, quarter-screen options", 0xF0F00021,
+     0xF0F00001, 0, 2, -1, false, false, true, true, false, true, false, false, false, false, true},
     {"driver index beyond the list", 0x05100000, 0x05100000, -1, 0, -1,
      false, true, false, false, false, true, true, false, true, false, false},
 };
