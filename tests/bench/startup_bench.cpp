@@ -108,14 +108,18 @@ bool CloseSheet(HWND sheet, HANDLE process) {
   return false;
 }
 
-// Seconds from the start of VLMConfig to its sheet being shown, or -1.
-double TimeSheet(const std::string& program, const char* folder) {
+// Seconds from the start of VLMConfig to its sheet being shown, or -1; and
+// to the sheet's window first being visible (the summary page makes it so
+// before the display tests take the screen).
+double TimeSheet(const std::string& program, const char* folder, double* visible) {
   PROCESS_INFORMATION process;
   double start = SecondsNow();
   if (!Start(program, folder, &process)) return -1;
   double took = -1;
+  *visible = -1;
   for (;;) {
     HWND sheet = SheetOf(process.dwProcessId);
+    if (sheet && *visible < 0 && IsWindowVisible(sheet)) *visible = SecondsNow() - start;
     if (sheet && SheetShown(sheet)) {
       took = SecondsNow() - start;
       if (!CloseSheet(sheet, process.hProcess)) took = -1;
@@ -166,19 +170,22 @@ int main(int argc, char** argv) {
 
   timeBeginPeriod(1);
   int status = 0;
-  if (TimeEmpty(empty) < 0 || TimeSheet(vlmconfig, folder) < 0) {
+  double visible = 0;
+  if (TimeEmpty(empty) < 0 || TimeSheet(vlmconfig, folder, &visible) < 0) {
     status = 1;
   } else {
-    std::vector<double> emptyRuns, sheetRuns;
+    std::vector<double> emptyRuns, sheetRuns, visibleRuns;
     for (int i = 0; i < runs && status == 0; i++) {
       double e = TimeEmpty(empty);
-      double s = TimeSheet(vlmconfig, folder);
+      double s = TimeSheet(vlmconfig, folder, &visible);
       if (e < 0 || s < 0) status = 1;
       emptyRuns.push_back(e);
       sheetRuns.push_back(s);
+      visibleRuns.push_back(visible);
     }
     if (status == 0) {
       PrintRuns("empty Win32 program, start to end", emptyRuns);
+      PrintRuns("VLMConfig.exe, start to its window first visible", visibleRuns);
       PrintRuns("VLMConfig.exe, start to sheet shown", sheetRuns);
       std::printf("vlmconfig startup above empty: %.2f s\n", Median(sheetRuns) - Median(emptyRuns));
     }

@@ -21,7 +21,7 @@ must drv msgbox-press 1 >/dev/null
 # A second message would keep the program from ending.
 expect_eq "exit code without the key" 16 "$(e2e_wait_exit 30)"
 loaded=$(grep -o 'Loaded L"[^"]*"' "$E2E_TMP/prog$E2E_LAST.out")
-expect_match "the trace lists loaded DLLs" 'comctl32' "$loaded"
+expect_match "the trace lists loaded DLLs" 'user32\.dll' "$loaded"
 expect_eq "no DirectMusic, no audio driver" "" \
   "$(grep -iE 'dmusic|dmsynth|mmdevapi|winealsa' <<<"$loaded")"
 expect_ok "nothing written to the registry" not drv regget "$KEY" MIDIGUID
@@ -40,7 +40,7 @@ e2e_start --dir "$VLM_BIN/config" "$PROG"
 expect_eq "second copy's exit code" 183 "$(e2e_wait_exit 30)"
 expect_ok "second copy ends at once ($((SECONDS - start)) s)" test $((SECONDS - start)) -le 10
 expect_eq "one sheet only" 1 \
-  "$(drv windows | awk -F'\t' -v t="$SHEET" '$3 == "v" && $5 == t' | wc -l)"
+  "$(drv windows | awk -F'\t' -v t="$SHEET" '$5 == t' | wc -l)"
 expect_ok "no message from the second copy" not drv msgbox 1000
 
 # The first copy is undisturbed.
