@@ -178,7 +178,7 @@ e2e_start() {
   local out="$E2E_TMP/prog$E2E_N.out" rcf="$E2E_TMP/prog$E2E_N.rc"
   (
     cd "$dir" || exit 1
-    timeout -k 5 "$secs" $VLM_WINE "$@" </dev/null >"$out" 2>&1
+    (vlm_without_fds timeout -k 5 "$secs" $VLM_WINE "$@") </dev/null >"$out" 2>&1
     echo $? >"$rcf.tmp" && mv "$rcf.tmp" "$rcf"
   ) &
   E2E_PID=$!
@@ -205,7 +205,7 @@ drv() {
   local out err rc
   out=$(mktemp "$E2E_TMP/drv.XXXXXX")
   err=$(mktemp "$E2E_TMP/drv.XXXXXX")
-  timeout -k 5 "${E2E_DRV_TIMEOUT:-60}" $VLM_WINE "$E2E_DRIVER" "$@" </dev/null >"$out" 2>"$err"
+  (vlm_without_fds timeout -k 5 "${E2E_DRV_TIMEOUT:-60}" $VLM_WINE "$E2E_DRIVER" "$@") </dev/null >"$out" 2>"$err"
   rc=$?
   cat "$out"
   cat "$err" >&2
@@ -250,7 +250,7 @@ e2e_reg_query() {
 e2e_reg_import() {
   local out rc
   out=$(mktemp "$E2E_TMP/reg.XXXXXX")
-  timeout -k 5 60 $VLM_WINE reg import "$(e2e_winpath "$1")" </dev/null >"$out" 2>&1
+  (vlm_without_fds timeout -k 5 60 $VLM_WINE reg import "$(e2e_winpath "$1")") </dev/null >"$out" 2>&1
   rc=$?
   [ "$rc" -eq 0 ] || cat "$out" >&2
   rm -f "$out"

@@ -41,6 +41,18 @@ mkdir -p "$HOME"
 
 wine_base="$VLM_WINE_ROOT/base"
 
+# Runs a command with no descriptors of ours beyond 0-2. Wine's server and
+# services outlive the command, and a pipe they inherit (a build tool's or a
+# test runner's, leaked through several processes) would never see its end.
+vlm_without_fds() {
+  local fd
+  for fd in /proc/$BASHPID/fd/*; do
+    fd=${fd##*/}
+    [ "$fd" -gt 2 ] 2>/dev/null && eval "exec $fd>&-" 2>/dev/null
+  done
+  exec "$@"
+}
+
 wine_prepare_base() {
   mkdir -p "$VLM_WINE_ROOT"
   (
@@ -48,13 +60,13 @@ wine_prepare_base() {
     [ -f "$wine_base/.ready" ] && exit 0
     rm -rf "$wine_base"
     export WINEPREFIX="$wine_base"
-    timeout 180 $VLM_WINE wineboot -i 9>&- </dev/null >/dev/null 2>&1 || { echo "wineboot failed" >&2; exit 1; }
+    (vlm_without_fds timeout 180 $VLM_WINE wineboot -i) </dev/null >/dev/null 2>&1 || { echo "wineboot failed" >&2; exit 1; }
     # A virtual desktop as the default: full-screen display tests can then
     # switch modes, and every window of a run lands on one desktop.
-    timeout 60 $VLM_WINE reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f 9>&- </dev/null >/dev/null 2>&1 &&
-      timeout 60 $VLM_WINE reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f 9>&- </dev/null >/dev/null 2>&1 ||
+    (vlm_without_fds timeout 60 $VLM_WINE reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f) </dev/null >/dev/null 2>&1 &&
+      (vlm_without_fds timeout 60 $VLM_WINE reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f) </dev/null >/dev/null 2>&1 ||
       { echo "cannot set the virtual desktop" >&2; exit 1; }
-    timeout 60 wineserver -w 9>&-
+    (vlm_without_fds timeout 60 wineserver -w) </dev/null >/dev/null 2>&1
     touch "$wine_base/.ready"
   ) 9>"$VLM_WINE_ROOT/.base.lock"
 }
@@ -70,11 +82,11 @@ wine_server_start() {
   # Started from inside the callers' locks: fd 9 (the lock) must not be
   # inherited by the long-lived server and services. In the foreground
   # (-f), so that $wine_server_pid is the server itself.
-  wineserver -f -p 9>&- </dev/null >/dev/null 2>&1 &
+  (vlm_without_fds wineserver -f -p) </dev/null >/dev/null 2>&1 &
   wine_server_pid=$!
   # Wine's background services start here with their output on /dev/null,
   # so they never hold a caller's pipe open.
-  timeout 60 $VLM_WINE cmd /c exit 9>&- </dev/null >/dev/null 2>&1
+  (vlm_without_fds timeout 60 $VLM_WINE cmd /c exit) </dev/null >/dev/null 2>&1
 }
 
 # Ends the server of $WINEPREFIX and, with it, every Wine process of the
