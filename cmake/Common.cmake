@@ -32,7 +32,9 @@ endfunction()
 
 function(vlm_win_test name)
   if(CMAKE_CROSSCOMPILING AND VLM_WIN_TESTS)
-    set(_VLM_TEST_PROPS FIXTURES_REQUIRED wine_unit)
+    # One shared prefix and one desktop: window focus, display modes and
+    # input would collide between tests running side by side.
+    set(_VLM_TEST_PROPS FIXTURES_REQUIRED wine_unit RESOURCE_LOCK wine_desktop)
     _vlm_gtest(${name} ${ARGN})
   endif()
 endfunction()

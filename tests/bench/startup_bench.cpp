@@ -24,6 +24,7 @@
 namespace {
 
 const char kSheetTitle[] = "Konfiguracja Velmora® Saga v1.00";
+const char kErrorTitle[] = "Błąd";  // VLMConfig's only message box
 constexpr int kProcessorLine = 1023;  // summary page: the processor text
 constexpr double kSheetLimit = 120.0;  // seconds
 constexpr DWORD kExitLimit = 30000;    // ms
@@ -63,9 +64,10 @@ bool Ask(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD_PTR* res
   return SendMessageTimeoutA(window, message, wParam, lParam, SMTO_NORMAL, 200, result) != 0;
 }
 
-HWND SheetOf(DWORD processId) {
+// The process's top-level window of this title, or null.
+HWND WindowOf(DWORD processId, const char* title) {
   HWND window = nullptr;
-  while ((window = FindWindowExA(nullptr, window, nullptr, kSheetTitle)) != nullptr) {
+  while ((window = FindWindowExA(nullptr, window, nullptr, title)) != nullptr) {
     DWORD owner = 0;
     GetWindowThreadProcessId(window, &owner);
     if (owner == processId) return window;
@@ -118,11 +120,22 @@ double TimeSheet(const std::string& program, const char* folder, double* visible
   double took = -1;
   *visible = -1;
   for (;;) {
-    HWND sheet = SheetOf(process.dwProcessId);
+    HWND sheet = WindowOf(process.dwProcessId, kSheetTitle);
     if (sheet && *visible < 0 && IsWindowVisible(sheet)) *visible = SecondsNow() - start;
     if (sheet && SheetShown(sheet)) {
       took = SecondsNow() - start;
       if (!CloseSheet(sheet, process.hProcess)) took = -1;
+      break;
+    }
+    // A message box waits for a user who is not there: report it and stop.
+    if (HWND box = WindowOf(process.dwProcessId, kErrorTitle)) {
+      wchar_t text[512] = L"";
+      char utf8[1536] = "";
+      GetDlgItemTextW(box, 0xFFFF, text, 512);
+      WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8, sizeof utf8, nullptr, nullptr);
+      std::fprintf(stderr, "VLMConfig.exe shows an error instead of its sheet: %s\n", utf8);
+      TerminateProcess(process.hProcess, 1);
+      WaitForSingleObject(process.hProcess, kExitLimit);
       break;
     }
     DWORD code = 0;

@@ -136,60 +136,51 @@ TEST_F(ApplyExePatch, RelativePathsInTheCurrentFolder) {
 class ApplyExePatchFailures : public ApplyExePatch {};
 
 TEST_F(ApplyExePatchFailures, LeaveTheExecutableUnchanged) {
+  using Arrange = std::function<void(const std::string& list, const std::string& exe)>;
+  auto list_with = [](std::function<void(std::string&)> edit) -> Arrange {
+    return [edit](const std::string& list, const std::string&) {
+      std::string t = full_list();
+      edit(t);
+      write_all(list, t);
+    };
+  };
+  const struct {
+    const char* name;
+    Arrange arrange;
+    const char* text;  // exact text expected, or nullptr
+  } cases[] = {
+      {"LF-only lines", list_with([](std::string& t) {
+         std::string lf;
+         for (char c : t)
+           if (c != '\r') lf += c;
+         t = lf;
+       }),
+       nullptr},
+      {"one entry short",
+       list_with([](std::string& t) { t.resize(t.rfind("\r\n", t.size() - 3) + 2); }), nullptr},
+      {"zero byte inside the entries", list_with([](std::string& t) { t[100] = '\0'; }), nullptr},
+      {"offset past the end",
+       list_with([](std::string& t) { t.replace(0, 1, std::to_string(kExeSize)); }), nullptr},
+      {"bad integer", list_with([](std::string& t) { t.replace(0, t.find("\r\n"), "0|z"); }),
+       "'z' is not a valid integer value"},
+      {"missing list",
+       [](const std::string& list, const std::string&) { DeleteFileA(list.c_str()); }, nullptr},
+      {"read-only executable",
+       [](const std::string&, const std::string& exe) {
+         SetFileAttributesA(exe.c_str(), FILE_ATTRIBUTE_READONLY);
+       },
+       nullptr},
+  };
   const std::string original = original_exe();
-  const std::vector<
-      std::pair<const char*, std::function<void(const std::string&, const std::string&)>>>
-      listCases = {
-          {"LF-only lines",
-           [](const std::string& list, const std::string&) {
-             std::string t = full_list();
-             std::string lf;
-             for (char c : t)
-               if (c != '\r') lf += c;
-             write_all(list, lf);
-           }},
-          {"one entry short",
-           [](const std::string& list, const std::string&) {
-             std::string t = full_list();
-             t.resize(t.rfind("\r\n", t.size() - 3) + 2);
-             write_all(list, t);
-           }},
-          {"zero byte inside the entries",
-           [](const std::string& list, const std::string&) {
-             std::string t = full_list();
-             t[100] = '\0';
-             write_all(list, t);
-           }},
-          {"offset past the end",
-           [](const std::string& list, const std::string&) {
-             std::string t = full_list();
-             t.replace(0, 1, std::to_string(kExeSize));
-             write_all(list, t);
-           }},
-          {"bad integer",
-           [](const std::string& list, const std::string&) {
-             std::string t = full_list();
-             t.replace(0, t.find("\r\n"), "0|z");
-             write_all(list, t);
-           }},
-          {"missing list",
-           [](const std::string& list, const std::string&) { DeleteFileA(list.c_str()); }},
-          {"read-only executable",
-           [](const std::string&, const std::string& exe) {
-             SetFileAttributesA(exe.c_str(), FILE_ATTRIBUTE_READONLY);
-           }},
-      };
-  for (const auto& c : listCases) {
-    SCOPED_TRACE(c.first);
-    const std::set<std::string> before_files = [&] {
-      c.second(list_, exe_);
-      return files();
-    }();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.arrange(list_, exe_);
+    const std::set<std::string> before = files();
     const std::string text = expect_failure();
     EXPECT_TRUE(read_all(exe_) == original);
-    EXPECT_EQ(files(), before_files) << text;
-    if (std::string(c.first) == "bad integer") {
-      EXPECT_EQ(text, "'z' is not a valid integer value");
+    EXPECT_EQ(files(), before) << text;
+    if (c.text) {
+      EXPECT_EQ(text, c.text);
     }
     SetFileAttributesA(exe_.c_str(), FILE_ATTRIBUTE_NORMAL);
     write_all(list_, full_list());
