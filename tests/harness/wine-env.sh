@@ -64,7 +64,10 @@ wine_prepare_base() {
     # A virtual desktop as the default: full-screen display tests can then
     # switch modes, and every window of a run lands on one desktop.
     (vlm_without_fds timeout 60 $VLM_WINE reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f) </dev/null >/dev/null 2>&1 &&
-      (vlm_without_fds timeout 60 $VLM_WINE reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f) </dev/null >/dev/null 2>&1 ||
+      (vlm_without_fds timeout 60 $VLM_WINE reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f) </dev/null >/dev/null 2>&1 &&
+      # Wine has no "MS Sans Serif"; a condensed face comes closest to its
+      # widths, so that texts fit the controls made for it.
+      (vlm_without_fds timeout 60 $VLM_WINE reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'MS Sans Serif' /d 'DejaVu Sans Condensed' /f) </dev/null >/dev/null 2>&1 ||
       { echo "cannot set the virtual desktop" >&2; exit 1; }
     (vlm_without_fds timeout 60 wineserver -w) </dev/null >/dev/null 2>&1
     touch "$wine_base/.ready"

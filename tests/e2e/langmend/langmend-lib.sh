@@ -39,10 +39,6 @@ cp1250_hex() { printf '%s' "$1" | iconv -f UTF-8 -t CP1250 | od -An -v -tx1 | tr
 # game files and the patch list with its expected changes in LM_REF.
 lm_begin() {
   e2e_begin
-  # Wine has no "MS Sans Serif"; a condensed face comes closest to its
-  # widths, so that the texts fit the controls made for it.
-  drv regset 'HKCU\Software\Wine\Fonts\Replacements' 'MS Sans Serif' REG_SZ \
-    'DejaVu Sans Condensed' >/dev/null
   LM_SRC=$WINEPREFIX/drive_c/Spolszczenie
   LM_REF=$E2E_TMP/reference
   must "$VLM_ROOT/package/make-game-folder.sh" "$LM_REF" cd "$LM_REF/patch-exe.txt"
