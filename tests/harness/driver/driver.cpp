@@ -234,11 +234,11 @@ std::wstring strip_mnemonic(const std::wstring& s) {
   return r;
 }
 
-HWND find_control_once(HWND scope, const std::wstring& spec) {
+HWND find_control_once(HWND scope, const std::wstring& control) {
   std::vector<HWND> all = descendants(scope);
-  bool by_text = spec.compare(0, 5, L"text:") == 0;
-  std::wstring want = by_text ? strip_mnemonic(spec.substr(5)) : L"";
-  long id = by_text ? 0 : to_long(spec, L"control id");
+  bool by_text = control.compare(0, 5, L"text:") == 0;
+  std::wstring want = by_text ? strip_mnemonic(control.substr(5)) : L"";
+  long id = by_text ? 0 : to_long(control, L"control id");
   HWND hidden = nullptr;
   for (HWND h : all) {
     bool match = by_text ? strip_mnemonic(text_of(h)) == want
@@ -251,14 +251,14 @@ HWND find_control_once(HWND scope, const std::wstring& spec) {
   return hidden;
 }
 
-HWND need_control(HWND scope, const std::wstring& spec) {
+HWND need_control(HWND scope, const std::wstring& control) {
   DWORD wait = env_ms(L"VLM_DRV_WAIT", 5000), start = GetTickCount();
   for (;;) {
-    if (HWND h = find_control_once(scope, spec)) return h;
+    if (HWND h = find_control_once(scope, control)) return h;
     if (GetTickCount() - start >= wait) break;
     Sleep(100);
   }
-  die(L"no control " + spec + L" in \"" + title_of(scope) + L"\"");
+  die(L"no control " + control + L" in \"" + title_of(scope) + L"\"");
 }
 
 bool is_class(HWND h, const wchar_t* cls) { return _wcsicmp(class_of(h).c_str(), cls) == 0; }
@@ -420,12 +420,12 @@ void send_key(const KeyName& k, bool up) {
 }
 
 // "p", "enter", "ctrl+s", "sc:0x19" (a raw scan code).
-std::vector<KeyName> parse_chord(const std::wstring& spec) {
+std::vector<KeyName> parse_chord(const std::wstring& chord_text) {
   std::vector<KeyName> keys;
   size_t pos = 0;
   for (;;) {
-    size_t plus = spec.find(L'+', pos);
-    std::wstring part = spec.substr(pos, plus == std::wstring::npos ? std::wstring::npos : plus - pos);
+    size_t plus = chord_text.find(L'+', pos);
+    std::wstring part = chord_text.substr(pos, plus == std::wstring::npos ? std::wstring::npos : plus - pos);
     if (part.empty() && plus != std::wstring::npos) part = L"+";  // never a key name
     if (part.compare(0, 3, L"sc:") == 0) {
       long sc = to_long(part.substr(3), L"scan code");
@@ -866,8 +866,8 @@ int run(const std::wstring& action, Args& a) {
   if (action == L"key" || action == L"keydown" || action == L"keyup") {
     if (a.pos.empty()) die(L"no key given", 2);
     if (!a.window.empty()) bring_to_front(need_top(a.window));
-    for (const std::wstring& spec : a.pos) {
-      std::vector<KeyName> chord = parse_chord(spec);
+    for (const std::wstring& chord_text : a.pos) {
+      std::vector<KeyName> chord = parse_chord(chord_text);
       if (action != L"keyup")
         for (const KeyName& k : chord) {
           send_key(k, false);
