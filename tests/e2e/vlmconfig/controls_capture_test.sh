@@ -5,8 +5,8 @@
 # capture, Cancel kept disabled, and the controls file written at OK.
 . "$VLM_ROOT/tests/harness/e2e-lib.sh"
 e2e_begin
+. "$VLM_ROOT/tests/e2e/vlmconfig/vlmconfig-lib.sh"
 
-KEY='HKLM\Software\Brennick Arts, Inc\Velmora Saga\1.00'
 GAME="$WINEPREFIX/drive_c/Gra"
 CFG="$GAME/vlminput.cfg"
 S="~Konfiguracja Velmora"

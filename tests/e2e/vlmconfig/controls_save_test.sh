@@ -5,8 +5,8 @@
 # the game folder is unknown.
 . "$VLM_ROOT/tests/harness/e2e-lib.sh"
 e2e_begin
+. "$VLM_ROOT/tests/e2e/vlmconfig/vlmconfig-lib.sh"
 
-KEY='HKLM\Software\Brennick Arts, Inc\Velmora Saga\1.00'
 S="~Konfiguracja Velmora"
 GAME="$WINEPREFIX/drive_c/Gra"
 CFG="$GAME/vlminput.cfg"

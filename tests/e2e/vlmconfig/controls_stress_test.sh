@@ -4,8 +4,8 @@
 # utility neither crashes nor hangs, and closes with OK afterwards.
 . "$VLM_ROOT/tests/harness/e2e-lib.sh"
 e2e_begin
+. "$VLM_ROOT/tests/e2e/vlmconfig/vlmconfig-lib.sh"
 
-KEY='HKLM\Software\Brennick Arts, Inc\Velmora Saga\1.00'
 S="~Konfiguracja Velmora"
 IDLE="Użyj myszki, by kliknąć na opcję, którą chcesz zmienić."
 BOXES=(1096 1095 1088 1089 1087 1098 1093 1099 1100 1092 1091 1097 1094 1090)

@@ -5,8 +5,8 @@
 # "cdrom" in HKLM\Software\Wine\Drives before the prefix's services start.
 . "$VLM_ROOT/tests/harness/e2e-lib.sh"
 e2e_begin
+. "$VLM_ROOT/tests/e2e/vlmconfig/vlmconfig-lib.sh"
 
-KEY='HKLM\Software\Brennick Arts, Inc\Velmora Saga\1.00'
 SHEET='Konfiguracja Velmora® Saga v1.00'
 must e2e_reg_add "$KEY" AppPath REG_SZ 'C:\Gra'
 

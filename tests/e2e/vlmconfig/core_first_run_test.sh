@@ -5,8 +5,8 @@
 # graphics tab, and closing the sheet with its close box saves the values.
 . "$VLM_ROOT/tests/harness/e2e-lib.sh"
 e2e_begin
+. "$VLM_ROOT/tests/e2e/vlmconfig/vlmconfig-lib.sh"
 
-KEY='HKLM\Software\Brennick Arts, Inc\Velmora Saga\1.00'
 SHEET='Konfiguracja Velmora® Saga v1.00'
 GAME="$WINEPREFIX/drive_c/Gra"
 not() { ! "$@" >/dev/null 2>&1; }

@@ -4,8 +4,8 @@
 # writes exactly the six values of the settings, the controls file first.
 . "$VLM_ROOT/tests/harness/e2e-lib.sh"
 e2e_begin
+. "$VLM_ROOT/tests/e2e/vlmconfig/vlmconfig-lib.sh"
 
-KEY='HKLM\Software\Brennick Arts, Inc\Velmora Saga\1.00'
 SHEET='Konfiguracja Velmora® Saga v1.00'
 GAME="$WINEPREFIX/drive_c/Gra"
 CFG="$GAME/vlminput.cfg"

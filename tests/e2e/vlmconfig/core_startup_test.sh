@@ -4,8 +4,8 @@
 # copy ends at once with 183 and shows nothing, and the first goes on.
 . "$VLM_ROOT/tests/harness/e2e-lib.sh"
 e2e_begin
+. "$VLM_ROOT/tests/e2e/vlmconfig/vlmconfig-lib.sh"
 
-KEY='HKLM\Software\Brennick Arts, Inc\Velmora Saga\1.00'
 SHEET='Konfiguracja Velmora® Saga v1.00'
 PROG="$VLM_BIN/config/VLMConfig.exe"
 not() { ! "$@" >/dev/null 2>&1; }

@@ -5,13 +5,11 @@
 # disabled and OK saves the defaults, keeping the performance options.
 . "$VLM_ROOT/tests/harness/e2e-lib.sh"
 e2e_begin
+. "$VLM_ROOT/tests/e2e/vlmconfig/vlmconfig-lib.sh"
 
-KEY='HKLM\Software\Brennick Arts, Inc\Velmora Saga\1.00'
 SHEET='~Konfiguracja'
 game="$WINEPREFIX/drive_c/Velmora"
-mkdir -p "$game"
-must e2e_reg_add "$KEY" AppPath REG_SZ "$(e2e_winpath "$game")\\"
-must e2e_reg_add "$KEY" DataDrive REG_SZ "D:"
+vc_installed_game "$game"
 
 start_sheet() {
   e2e_start --dir "$game" "$VLM_BIN/config/VLMConfig.exe"

@@ -4,13 +4,11 @@
 # driver change with "EAX" cleared and disabled, and the values saved by OK.
 . "$VLM_ROOT/tests/harness/e2e-lib.sh"
 e2e_begin
+. "$VLM_ROOT/tests/e2e/vlmconfig/vlmconfig-lib.sh"
 
-KEY='HKLM\Software\Brennick Arts, Inc\Velmora Saga\1.00'
 SHEET='~Konfiguracja'
 game="$WINEPREFIX/drive_c/Velmora"
-mkdir -p "$game"
-must e2e_reg_add "$KEY" AppPath REG_SZ "$(e2e_winpath "$game")\\"
-must e2e_reg_add "$KEY" DataDrive REG_SZ "D:"
+vc_installed_game "$game"
 
 e2e_start --dir "$game" "$VLM_BIN/config/VLMConfig.exe"
 must drv wait-window "$SHEET" 60000 >/dev/null

@@ -5,17 +5,15 @@
 # defaults are applied and Cancel is disabled so that they are saved.
 . "$VLM_ROOT/tests/harness/e2e-lib.sh"
 e2e_begin
+. "$VLM_ROOT/tests/e2e/vlmconfig/vlmconfig-lib.sh"
 
-KEY='HKLM\Software\Brennick Arts, Inc\Velmora Saga\1.00'
 SHEET='~Konfiguracja'
 # Wine's "Microsoft Synthesizer", {58C2B4D0-46E7-11D1-89AC-00A0C9054129}:
 # a DLS synthesizer with reverb, not the preferred port.
 SYNTH=d0b4c258e746d11189ac00a0c9054129
 ZERO=00000000000000000000000000000000
 game="$WINEPREFIX/drive_c/Velmora"
-mkdir -p "$game"
-must e2e_reg_add "$KEY" AppPath REG_SZ "$(e2e_winpath "$game")\\"
-must e2e_reg_add "$KEY" DataDrive REG_SZ "D:"
+vc_installed_game "$game"
 # Graphics that Wine's DirectDraw driver (no GUID) keeps.
 must e2e_reg_add "$KEY" Graphics REG_DWORD 0x00100000
 must e2e_reg_add "$KEY" GraphicsGUID REG_BINARY $ZERO
