@@ -141,5 +141,9 @@ int main(int argc, char** argv) {
       "  parts timed apart: whole read into fresh memory %.2f ms, FlushFileBuffers %.2f ms\n",
       median(read) * 1000, median(flush) * 1000);
   std::printf("patch/copy ratio: %.2f\n", p / c);
+  // The two parts a copy does not have, measured apart, against the copy:
+  // where fresh memory is slow to touch they alone outweigh the rest.
+  std::printf("  of it, the read into fresh memory and the flush alone: %.2f\n",
+              (median(read) + median(flush)) / c);
   return 0;
 }
