@@ -85,11 +85,26 @@ wine_server_start() {
   # Started from inside the callers' locks: fd 9 (the lock) must not be
   # inherited by the long-lived server and services. In the foreground
   # (-f), so that $wine_server_pid is the server itself.
-  (vlm_without_fds wineserver -f -p) </dev/null >/dev/null 2>&1 &
-  wine_server_pid=$!
-  # Wine's background services start here with their output on /dev/null,
-  # so they never hold a caller's pipe open.
-  (vlm_without_fds timeout 60 $VLM_WINE cmd /c exit) </dev/null >/dev/null 2>&1
+  # Wine's background services start with the first program, here, with
+  # their output in a file, so they never hold a caller's pipe open; what
+  # Wine said is shown when the start fails. A failed start is tried once
+  # more, after its server has been ended.
+  local log rc try
+  for try in 1 2; do
+    (vlm_without_fds wineserver -f -p) </dev/null >/dev/null 2>&1 &
+    wine_server_pid=$!
+    log=$(mktemp)
+    rc=0
+    (vlm_without_fds timeout 60 $VLM_WINE cmd /c exit) </dev/null >"$log" 2>&1 || rc=$?
+    if [ "$rc" -ne 0 ]; then
+      echo "Wine did not start in $WINEPREFIX (try $try, exit $rc):" >&2
+      tail -n 20 "$log" >&2
+    fi
+    rm -f "$log"
+    [ "$rc" -eq 0 ] && return 0
+    wine_server_stop
+  done
+  return 1
 }
 
 # Ends the server of $WINEPREFIX and, with it, every Wine process of the
