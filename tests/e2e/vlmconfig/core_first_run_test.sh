@@ -14,10 +14,7 @@ mkdir -p "$GAME"
 must e2e_reg_add "$KEY" AppPath REG_SZ 'C:\Gra'
 must e2e_reg_add "$KEY" InstallOptions REG_DWORD 1
 
-e2e_start --dir "$GAME" "$VLM_BIN/config/VLMConfig.exe"
-must drv wait-window "$SHEET" 60000 >/dev/null
-expect_eventually "display driver" "DirectDraw HAL" 90 \
-  drv_field "$SHEET" 1016 4 --page 0 || fail "the summary was not filled"
+vc_start_sheet "$GAME"
 
 # Every text of the summary tab: labels, the defaults, the system lines.
 list=$(drv list "$SHEET" --page 0)

@@ -17,12 +17,7 @@ values() {
   local v
   for v in "${VALUES[@]}"; do printf '%s=%s\n' "$v" "$(e2e_reg_query "$KEY" "$v")"; done
 }
-start_sheet() {
-  e2e_start --dir "$GAME" "$VLM_BIN/config/VLMConfig.exe"
-  must drv wait-window "$SHEET" 60000 >/dev/null
-  expect_eventually "summary filled" "DirectDraw HAL" 90 drv_field "$SHEET" 1016 4 --page 0 ||
-    fail "the summary was not filled"
-}
+start_sheet() { vc_start_sheet "$GAME"; }
 cancel_flags() { drv list "$SHEET" | awk -F'\t' '$1 == 2 && $2 == "Button" { print $3; exit }'; }
 
 # The synthesizer's GUID as this machine reports it, from a first run.

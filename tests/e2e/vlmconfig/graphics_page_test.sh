@@ -10,11 +10,7 @@ SHEET='~Konfiguracja'
 game="$WINEPREFIX/drive_c/Velmora"
 vc_installed_game "$game"
 
-e2e_start --dir "$game" "$VLM_BIN/config/VLMConfig.exe"
-must drv wait-window "$SHEET" 60000 >/dev/null
-# The summary texts are set after the display tests have run.
-expect_eventually "summary: display driver" "DirectDraw HAL" 90 \
-  drv_field "$SHEET" 1016 4 --page 0 || fail "the sheet did not come up"
+vc_start_sheet "$game"
 summary() { drv_field "$SHEET" "$1" 4 --page 0; }
 # The live test switched to 640 x 480 x 16 and back.
 expect_eq "desktop after the display tests" "1024x768x32" "$(drv screen)"

@@ -11,12 +11,7 @@ SHEET='~Konfiguracja'
 game="$WINEPREFIX/drive_c/Velmora"
 vc_installed_game "$game"
 
-start_sheet() {
-  e2e_start --dir "$game" "$VLM_BIN/config/VLMConfig.exe"
-  must drv wait-window "$SHEET" 60000 >/dev/null
-  expect_eventually "summary: display driver" "DirectDraw HAL" 90 \
-    drv_field "$SHEET" 1016 4 --page 0 || fail "the sheet did not come up"
-}
+start_sheet() { vc_start_sheet "$game"; }
 summary() { drv_field "$SHEET" "$1" 4 --page 0; }
 dword() {
   local v

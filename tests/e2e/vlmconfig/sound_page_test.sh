@@ -10,12 +10,7 @@ SHEET='~Konfiguracja'
 game="$WINEPREFIX/drive_c/Velmora"
 vc_installed_game "$game"
 
-e2e_start --dir "$game" "$VLM_BIN/config/VLMConfig.exe"
-must drv wait-window "$SHEET" 60000 >/dev/null
-# The sheet is ready once the summary page shows the sound driver (the
-# display tests run first).
-expect_eventually "summary: sound driver" "Primary Sound Driver" 90 \
-  drv_field "$SHEET" 1019 4 --page 0 || fail "the sheet did not come up"
+vc_start_sheet "$game" 1019 "Primary Sound Driver"
 must drv tab "$SHEET" 2 >/dev/null
 
 field() { drv_field "$SHEET" "$1" "$2" --page 2; }

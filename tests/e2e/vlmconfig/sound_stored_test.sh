@@ -22,12 +22,7 @@ must e2e_reg_add "$KEY" MIDIGUID REG_BINARY $SYNTH
 
 field() { drv_field "$SHEET" "$1" "$2" --page "$3"; }
 
-start_sheet() {
-  e2e_start --dir "$game" "$VLM_BIN/config/VLMConfig.exe"
-  must drv wait-window "$SHEET" 60000 >/dev/null
-  expect_eventually "summary: MIDI port" "Microsoft Synthesizer" 90 \
-    drv_field "$SHEET" 1020 4 --page 0 || fail "the sheet did not come up"
-}
+start_sheet() { vc_start_sheet "$game" 1020 "Microsoft Synthesizer"; }
 
 # 1. Reversed speakers, reverb and XG data on the DLS synthesizer: all
 # usable, so nothing is replaced and Cancel stays.

@@ -10,3 +10,15 @@ vc_installed_game() {
   must e2e_reg_add "$KEY" AppPath REG_SZ "$(e2e_winpath "$1")\\"
   must e2e_reg_add "$KEY" DataDrive REG_SZ "D:"
 }
+
+# vc_start_sheet DIR [FIELD TEXT]: starts VLMConfig in DIR and waits until
+# its sheet $SHEET is ready, that is, until the summary tab's control FIELD
+# shows TEXT (by default 1016, the display driver, "DirectDraw HAL"): the
+# summary is filled after the display tests.
+vc_start_sheet() {
+  local field=${2:-1016} text=${3:-DirectDraw HAL}
+  e2e_start --dir "$1" "$VLM_BIN/config/VLMConfig.exe"
+  must drv wait-window "$SHEET" 60000 >/dev/null
+  expect_eventually "summary field $field" "$text" 90 drv_field "$SHEET" "$field" 4 --page 0 ||
+    fail "the sheet did not come up"
+}
