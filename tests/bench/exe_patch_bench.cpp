@@ -5,29 +5,18 @@
 // flush of the written file.
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "installer/apply_exe_patch.h"
+#include "tests/bench/bench_clock.h"
 
 namespace {
 
 constexpr DWORD kExeSize = 5u << 20;
 constexpr int kRuns = 15;
-
-double seconds_now() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 // Writes a file; with `flushTime`, also flushes it and reports how long the
 // flush took.
@@ -39,9 +28,9 @@ bool write_file(const std::string& path, const void* data, DWORD size,
   DWORD put = 0;
   BOOL ok = WriteFile(h, data, size, &put, nullptr) && put == size;
   if (flushTime) {
-    double t = seconds_now();
+    double t = SecondsNow();
     ok = ok && FlushFileBuffers(h);
-    *flushTime = seconds_now() - t;
+    *flushTime = SecondsNow() - t;
   }
   return CloseHandle(h) && ok;
 }
@@ -56,11 +45,6 @@ bool read_fresh(const std::string& path, DWORD size) {
   BOOL ok = ReadFile(h, bytes.data(), size, &got, nullptr) && got == size;
   CloseHandle(h);
   return ok;
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
 }  // namespace
@@ -102,29 +86,29 @@ int main(int argc, char** argv) {
 
   std::vector<double> patch, plain, read, flush;
   for (int run = 0; run < kRuns; ++run) {
-    double t0 = seconds_now();
+    double t0 = SecondsNow();
     if (!CopyFileA(exe.c_str(), copy.c_str(), FALSE)) {
       std::fprintf(stderr, "CopyFile failed: %lu\n", GetLastError());
       return 1;
     }
-    double t1 = seconds_now();
+    double t1 = SecondsNow();
     try {
       apply_exe_patch(list, exe);
     } catch (const std::exception& e) {
       std::fprintf(stderr, "apply_exe_patch failed: %s\n", e.what());
       return 1;
     }
-    double t2 = seconds_now();
+    double t2 = SecondsNow();
     plain.push_back(t1 - t0);
     patch.push_back(t2 - t1);
 
-    double t3 = seconds_now();
+    double t3 = SecondsNow();
     double flushTime = 0;
     if (!read_fresh(exe, kExeSize) || !write_file(flushed, bytes.data(), kExeSize, &flushTime)) {
       std::fprintf(stderr, "cannot read or write the bench files in %s\n", dir.c_str());
       return 1;
     }
-    read.push_back(seconds_now() - t3);
+    read.push_back(SecondsNow() - t3);
     flush.push_back(flushTime);
   }
   DeleteFileA(exe.c_str());
@@ -133,17 +117,17 @@ int main(int argc, char** argv) {
   DeleteFileA(list.c_str());
   RemoveDirectoryA(dir.c_str());
 
-  const double p = median(patch), c = median(plain);
+  const double p = Median(patch), c = Median(plain);
   std::printf("apply_exe_patch median: %.2f ms (5 MiB executable, %d entries, %d runs)\n", p * 1000,
               kPatchEntryCount, kRuns);
   std::printf("CopyFile median: %.2f ms\n", c * 1000);
   std::printf(
       "  parts timed apart: whole read into fresh memory %.2f ms, FlushFileBuffers %.2f ms\n",
-      median(read) * 1000, median(flush) * 1000);
+      Median(read) * 1000, Median(flush) * 1000);
   std::printf("patch/copy ratio: %.2f\n", p / c);
   // The two parts a copy does not have, measured apart, against the copy:
   // where fresh memory is slow to touch they alone outweigh the rest.
   std::printf("  of it, the read into fresh memory and the flush alone: %.2f\n",
-              (median(read) + median(flush)) / c);
+              (Median(read) + Median(flush)) / c);
   return 0;
 }

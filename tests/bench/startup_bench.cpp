@@ -15,11 +15,12 @@
 #include <mmsystem.h>
 #include <prsht.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "tests/bench/bench_clock.h"
 
 namespace {
 
@@ -28,17 +29,6 @@ const char kErrorTitle[] = "Błąd";  // VLMConfig's only message box
 constexpr int kProcessorLine = 1023;  // summary page: the processor text
 constexpr double kSheetLimit = 120.0;  // seconds
 constexpr DWORD kExitLimit = 30000;    // ms
-
-double SecondsNow() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 bool Start(const std::string& program, const char* folder, PROCESS_INFORMATION* process) {
   std::string commandLine = "\"" + program + "\"";
@@ -154,12 +144,6 @@ double TimeSheet(const std::string& program, const char* folder, double* visible
   }
   Finish(process);
   return took;
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  size_t n = values.size();
-  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 void PrintRuns(const char* what, const std::vector<double>& runs) {
