@@ -35,6 +35,7 @@ if(CMAKE_CROSSCOMPILING)
   if(VLM_WIN_TESTS)
     # The tests' own helper: watches a caption, holds a file open.
     add_executable(lmtool ${VLM_ROOT}/tests/e2e/langmend/lmtool.cpp)
+    target_include_directories(lmtool PRIVATE ${VLM_ROOT})
     foreach(_t IN ITEMS cd_edition backup_second_run steam_edition bad_patch
                         path_errors countdown watchers polish_texts)
       vlm_e2e_test(langmend_${_t}

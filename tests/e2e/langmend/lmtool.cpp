@@ -15,17 +15,9 @@
 #include <cstdlib>
 #include <string>
 
-namespace {
+#include "tests/harness/hex_bytes.h"
 
-std::string Hex(const std::string& bytes) {
-  static const char digits[] = "0123456789abcdef";
-  std::string h;
-  for (unsigned char c : bytes) {
-    h += digits[c >> 4];
-    h += digits[c & 15];
-  }
-  return h;
-}
+namespace {
 
 int Watch(const char* title, int id, int seconds) {
   const DWORD start = GetTickCount();
@@ -51,7 +43,7 @@ int Watch(const char* title, int id, int seconds) {
       last = text;
       lastEnabled = enabled;
       printf("%lu\t%d\t%s\n", static_cast<unsigned long>(GetTickCount() - start), enabled,
-             Hex(last).c_str());
+             HexBytes(last).c_str());
       fflush(stdout);
       if (enabled && !enabledAt) enabledAt = GetTickCount();
     }

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/harness/hex_bytes.h"
+
 namespace {
 
 // ---------------------------------------------------------------- output
@@ -48,16 +50,6 @@ void out(const std::string& s) { put(GetStdHandle(STD_OUTPUT_HANDLE), s); }
 [[noreturn]] void die(const std::wstring& why, int code = 1) {
   put(GetStdHandle(STD_ERROR_HANDLE), "driver: " + utf8(why) + "\n");
   ExitProcess(code);
-}
-
-std::string hexbytes(const std::string& bytes) {
-  static const char digits[] = "0123456789abcdef";
-  std::string h;
-  for (unsigned char c : bytes) {
-    h += digits[c >> 4];
-    h += digits[c & 15];
-  }
-  return h;
 }
 
 std::string hexhandle(HWND h) {
@@ -453,7 +445,7 @@ void print_control(HWND h) {
     flags[2] = c == BST_CHECKED ? 'c' : c == BST_INDETERMINATE ? 'i' : '-';
   }
   std::string line = std::to_string(GetDlgCtrlID(h)) + "\t" + utf8(cls) + "\t" + flags + "\t" +
-                     utf8(oneline(text_of(h))) + "\t" + hexbytes(ansi_text_of(h));
+                     utf8(oneline(text_of(h))) + "\t" + HexBytes(ansi_text_of(h));
   if (is_combo(h) || is_class(h, L"ListBox")) {
     int sel = -1;
     std::vector<std::wstring> items = items_of(h, &sel);
@@ -585,7 +577,7 @@ int act_regget(const std::wstring& key, const std::wstring& value) {
     snprintf(buf, sizeof buf, "0x%lx", (unsigned long)*(DWORD*)data.data());
     text = buf;
   } else {
-    text = hexbytes(std::string((const char*)data.data(), size));
+    text = HexBytes(std::string((const char*)data.data(), size));
   }
   out(utf8(regtype_name(type)) + "\t" + text + "\n");
   return 0;
@@ -741,7 +733,7 @@ int run(const std::wstring& action, Args& a) {
   if (action == L"gettext") {
     need_args(a, 2, 2);
     HWND ctl = need_control(scope_of(need_top(a.pos[0]), a.page), a.pos[1]);
-    out(a.hex ? hexbytes(ansi_text_of(ctl)) + "\n" : utf8(text_of(ctl)) + "\n");
+    out(a.hex ? HexBytes(ansi_text_of(ctl)) + "\n" : utf8(text_of(ctl)) + "\n");
     return 0;
   }
   if (action == L"select") {
@@ -845,7 +837,7 @@ int run(const std::wstring& action, Args& a) {
     if (!box) die(L"no message box after " + std::to_wstring(t) + L" ms");
     HWND text = msgbox_text(box);
     out(utf8(oneline(title_of(box))) + "\t" + utf8(oneline(text_of(text))) + "\n" +
-        hexbytes(ansi_text_of(text)) + "\n");
+        HexBytes(ansi_text_of(text)) + "\n");
     return 0;
   }
   if (action == L"msgbox-press") {

@@ -21,6 +21,7 @@
 #include "config/shell/settings_record.h"
 #include "config/shell/vlmconfig.h"
 #include "tests/native/input/fake_devices.h"
+#include "tests/win/test_sheet.h"
 
 // What the utility around the page provides.
 HINSTANCE appInstance;
@@ -61,15 +62,6 @@ LONG CALLBACK CatchDebugOutput(EXCEPTION_POINTERS *e) {
   return EXCEPTION_CONTINUE_SEARCH;
 }
 
-INT_PTR CALLBACK OtherPageProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
-
-void Drain() {
-  MSG message;
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
-  }
-}
 
 class ControlsPage : public testing::Test {
  protected:
@@ -97,12 +89,12 @@ class ControlsPage : public testing::Test {
     if (const char *show = getenv("VLM_SHOW_MS")) {
       DWORD start = GetTickCount();
       while (GetTickCount() - start < static_cast<DWORD>(atoi(show))) {
-        Drain();
+        DispatchPendingMessages();
         Sleep(10);
       }
     }
     if (sheet) DestroyWindow(sheet);
-    Drain();
+    DispatchPendingMessages();
     input_set_device_layer(nullptr);
     EXPECT_EQ(fake.misuse, 0) << "a device was used after its release";
   }
@@ -120,28 +112,14 @@ class ControlsPage : public testing::Test {
     EXPECT_EQ(captureResolution, 25);
     input_set_device_layer(&fake);
 
-    PROPSHEETPAGEA other = {};
-    other.dwSize = PROPSHEETPAGEA_V1_SIZE;
-    other.dwFlags = PSP_USETITLE;
-    other.hInstance = appInstance;
-    other.pszTemplate = MAKEINTRESOURCEA(101);
-    other.pfnDlgProc = OtherPageProc;
-    other.pszTitle = "Other";
-    HPROPSHEETPAGE pages[2] = {CreatePropertySheetPageA(&other), pageHandles[PAGE_CONTROLS]};
-    PROPSHEETHEADERA header = {};
-    header.dwSize = PROPSHEETHEADERA_V1_SIZE;
-    header.dwFlags = PSH_MODELESS | PSH_NOAPPLYNOW;
-    header.hInstance = appInstance;
-    header.pszCaption = "Controls page test";
-    header.nPages = 2;
-    header.phpage = pages;
-    sheet = reinterpret_cast<HWND>(PropertySheetA(&header));
+    HPROPSHEETPAGE pages[2] = {CreateBlankPage(appInstance, 101), pageHandles[PAGE_CONTROLS]};
+    sheet = OpenModelessSheet(appInstance, "Controls page test", pages, 2);
     ASSERT_NE(nullptr, sheet);
     sheetWindow = sheet;
     ShowWindow(sheet, SW_SHOW);
     SetForegroundWindow(sheet);
     EnableWindow(GetDlgItem(sheet, IDCANCEL), cancelEnabled);
-    Drain();
+    DispatchPendingMessages();
     Show(1);
     page = reinterpret_cast<HWND>(SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
     ASSERT_NE(nullptr, page);
@@ -149,7 +127,7 @@ class ControlsPage : public testing::Test {
 
   void Show(int index) {
     SendMessageA(sheet, PSM_SETCURSEL, index, 0);
-    Drain();
+    DispatchPendingMessages();
   }
 
   std::string Text(int id) {
@@ -170,13 +148,13 @@ class ControlsPage : public testing::Test {
   void Click(int id) {
     SendMessageA(page, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(page, id)));
-    Drain();
+    DispatchPendingMessages();
   }
 
   // The user clicks a command box: it gets the focus.
   void Focus(int id) {
     SendMessageA(page, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(page, id)), TRUE);
-    Drain();
+    DispatchPendingMessages();
   }
 
   bool Capturing() { return Text(1107) == kCapturing; }
@@ -194,7 +172,7 @@ class ControlsPage : public testing::Test {
   bool WaitForIdle(DWORD ms = 3000) {
     DWORD start = GetTickCount();
     while (GetTickCount() - start < ms) {
-      Drain();
+      DispatchPendingMessages();
       if (Text(1107) == kIdle) return true;
       Sleep(5);
     }
@@ -285,11 +263,11 @@ TEST_F(ControlsPage, CaptureOfAKey) {
 
   Click(1086);  // ignored while capturing
   Sleep(200);
-  Drain();
+  DispatchPendingMessages();
   EXPECT_TRUE(Capturing()) << "a press that was never made";
   fake.Press(28);  // Enter is refused
   Sleep(200);
-  Drain();
+  DispatchPendingMessages();
   EXPECT_TRUE(Capturing());
   fake.Press(25);
   ASSERT_TRUE(WaitForIdle());
@@ -366,7 +344,7 @@ TEST_F(ControlsPage, LeavingThePageEndsTheCapture) {
   EXPECT_EQ(fake.LiveDevices(), 0);
   fake.Press(25);
   Sleep(150);
-  Drain();
+  DispatchPendingMessages();
   Show(1);
   EXPECT_EQ(Text(1091), "UP") << "nothing was assigned";
   EXPECT_EQ(Text(1107), kIdle);
@@ -390,7 +368,7 @@ TEST_F(ControlsPage, EndingMeetsARunningTick) {
     EXPECT_EQ(fake.LiveDevices(), 0);
     int reads = fake.keyboard_reads;
     Sleep(100);
-    Drain();
+    DispatchPendingMessages();
     EXPECT_EQ(fake.keyboard_reads, reads) << "a tick after the end used the library";
     Show(1);
   }

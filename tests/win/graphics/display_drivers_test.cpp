@@ -14,6 +14,7 @@
 #include "config/shell/summary_page.h"
 #include "config/shell/system_info.h"
 #include "tests/win/graphics/fake_directdraw.h"
+#include "tests/win/test_sheet.h"
 
 // What the utility around the graphics module provides.
 SystemInfo systemInfo;
@@ -60,13 +61,9 @@ struct SheetWindow {
         RegisterClassA(&windowClass);
         window = CreateWindowExA(0, "GraphicsTestSheet", "Konfiguracja", WS_POPUP | WS_CAPTION | WS_VISIBLE, 10, 10,
                                  300, 200, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-        Drain();
+        DispatchPendingMessages();
     }
     ~SheetWindow() { DestroyWindow(window); }
-    static void Drain() {
-        MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
-    }
 };
 
 std::string Hex(DWORD value) {
@@ -159,7 +156,7 @@ TEST_F(DisplayDrivers, TheLiveTestSwitchesTo640x480x16AndRestoresTheDesktop) {
     DWORD start = GetTickCount();
     EXPECT_EQ(0, TestDisplayDriver(sheet.window, Driver(0)));
     std::printf("live test: %lu ms\n", static_cast<unsigned long>(GetTickCount() - start));
-    SheetWindow::Drain();
+    DispatchPendingMessages();
 
     EXPECT_EQ(width, GetSystemMetrics(SM_CXSCREEN));
     EXPECT_EQ(height, GetSystemMetrics(SM_CYSCREEN));
@@ -194,10 +191,10 @@ TEST_F(DisplayDrivers, TheLiveTestLeavesTheScreenInTheModeItFound) {
     SheetWindow sheet;
 
     EXPECT_EQ(0, TestDisplayDriver(sheet.window, Driver(0)));
-    SheetWindow::Drain();
+    DispatchPendingMessages();
     int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
     ChangeDisplaySettingsA(nullptr, 0);
-    SheetWindow::Drain();
+    DispatchPendingMessages();
     EXPECT_EQ(800, width);
     EXPECT_EQ(600, height);
 }
@@ -210,7 +207,7 @@ TEST_F(DisplayDrivers, TestDisplayDriversPutsTheSheetBackAndMarksTheDeviceTested
     SetWindowPos(sheet.window, HWND_TOPMOST, 0, 0, 100, 100, 0);
 
     TestDisplayDrivers(sheet.window, settings);
-    SheetWindow::Drain();
+    DispatchPendingMessages();
 
     RECT rect;
     GetWindowRect(sheet.window, &rect);

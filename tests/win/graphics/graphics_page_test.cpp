@@ -17,6 +17,7 @@
 #include "config/shell/system_info.h"
 #include "config/shell/vlmconfig.h"
 #include "tests/native/graphics/driver_fixture.h"
+#include "tests/win/test_sheet.h"
 
 // What the utility around the page provides.
 SettingsRecord settings;
@@ -35,15 +36,6 @@ namespace {
 // one hardware device fails the required features.
 const std::vector<DriverShape> THREE_DRIVERS = {WineDriver(), SoftwareOnlyDriver(false), {{HARDWARE_FAILS}, true}};
 
-INT_PTR CALLBACK OtherPageProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
-
-void Drain() {
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
-    }
-}
 
 class GraphicsPage : public testing::Test {
 protected:
@@ -64,32 +56,18 @@ protected:
 
         CreateGraphicsPage(GetModuleHandleA(nullptr));
         ASSERT_NE(nullptr, pageHandles[PAGE_GRAPHICS]);
-        PROPSHEETPAGEA other = {};
-        other.dwSize = PROPSHEETPAGEA_V1_SIZE;
-        other.dwFlags = PSP_USETITLE;
-        other.hInstance = GetModuleHandleA(nullptr);
-        other.pszTemplate = MAKEINTRESOURCEA(101);
-        other.pfnDlgProc = OtherPageProc;
-        other.pszTitle = "Other";
-        HPROPSHEETPAGE pages[2] = {pageHandles[PAGE_GRAPHICS], CreatePropertySheetPageA(&other)};
-
-        PROPSHEETHEADERA header = {};
-        header.dwSize = PROPSHEETHEADERA_V1_SIZE;
-        header.dwFlags = PSH_MODELESS | PSH_NOAPPLYNOW;
-        header.hInstance = GetModuleHandleA(nullptr);
-        header.pszCaption = "Graphics page test";
-        header.nPages = 2;
-        header.phpage = pages;
-        sheet = reinterpret_cast<HWND>(PropertySheetA(&header));
+        HINSTANCE instance = GetModuleHandleA(nullptr);
+        HPROPSHEETPAGE pages[2] = {pageHandles[PAGE_GRAPHICS], CreateBlankPage(instance, 101)};
+        sheet = OpenModelessSheet(instance, "Graphics page test", pages, 2);
         ASSERT_NE(nullptr, sheet);
-        Drain();
+        DispatchPendingMessages();
         page = reinterpret_cast<HWND>(SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
         ASSERT_NE(nullptr, page);
     }
 
     void TearDown() override {
         if (sheet) DestroyWindow(sheet);
-        Drain();
+        DispatchPendingMessages();
     }
 
     std::string Text(int id) {
@@ -119,16 +97,16 @@ protected:
     void Click(int id) {
         ASSERT_TRUE(Enabled(id)) << id;
         SendDlgItemMessageA(page, id, BM_CLICK, 0, 0);
-        Drain();
+        DispatchPendingMessages();
     }
     void Select(int id, int index) {
         SendDlgItemMessageA(page, id, CB_SETCURSEL, index, 0);
         SendMessageA(page, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(page, id)));
-        Drain();
+        DispatchPendingMessages();
     }
     void ShowPage(int index) {
         SendMessageA(sheet, PSM_SETCURSEL, index, 0);
-        Drain();
+        DispatchPendingMessages();
     }
 };
 

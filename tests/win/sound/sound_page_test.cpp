@@ -11,6 +11,7 @@
 #include "config/shell/settings_record.h"
 #include "config/shell/vlmconfig.h"
 #include "tests/win/sound/sound_fakes.h"
+#include "tests/win/test_sheet.h"
 
 namespace {
 
@@ -22,14 +23,6 @@ enum {
 const GUID kPlainSynth = {0x11111111, 0x2222, 0x3333, {1, 2, 3, 4, 5, 6, 7, 8}};
 const GUID kChorusSynth = {0x33333333, 0, 0, {0}};
 const GUID kSecondDriver = {0xD0000001, 0, 0, {0}};  // the fake list's driver 1
-
-void Pump() {
-  MSG msg;
-  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
-  }
-}
 
 class SoundPage : public ::testing::Test {
  protected:
@@ -45,7 +38,7 @@ class SoundPage : public ::testing::Test {
   }
   void TearDown() override {
     if (sheet) DestroyWindow(sheet);
-    Pump();
+    DispatchPendingMessages();
     sheetWindow = nullptr;
     FreeSoundDrivers();
     UseRealDirectSound();
@@ -62,18 +55,12 @@ class SoundPage : public ::testing::Test {
   void Open() {
     CreateSoundPage(GetModuleHandleA(nullptr));
     ASSERT_NE(nullptr, pageHandles[PAGE_SOUND]);
-    PROPSHEETHEADERA h = {};
-    h.dwSize = PROPSHEETHEADERA_V1_SIZE;
-    h.dwFlags = PSH_MODELESS | PSH_NOAPPLYNOW;
-    h.pszCaption = "Dźwięk";
-    h.nPages = 1;
-    h.phpage = &pageHandles[PAGE_SOUND];
-    sheet = reinterpret_cast<HWND>(PropertySheetA(&h));
+    sheet = OpenModelessSheet(GetModuleHandleA(nullptr), "Dźwięk", &pageHandles[PAGE_SOUND], 1);
     ASSERT_NE(nullptr, sheet);
     sheetWindow = sheet;
     page = PropSheet_GetCurrentPageHwnd(sheet);
     ASSERT_NE(nullptr, page);
-    Pump();
+    DispatchPendingMessages();
   }
   std::string Text(int id) {
     char text[256] = "";
@@ -84,13 +71,13 @@ class SoundPage : public ::testing::Test {
   bool Checked(int id) { return IsDlgButtonChecked(page, id) == BST_CHECKED; }
   void Click(int id) {
     SendDlgItemMessageA(page, id, BM_CLICK, 0, 0);
-    Pump();
+    DispatchPendingMessages();
   }
   void Select(int list, int index) {
     SendDlgItemMessageA(page, list, CB_SETCURSEL, index, 0);
     SendMessageA(page, WM_COMMAND, MAKEWPARAM(list, CBN_SELCHANGE),
                  (LPARAM)GetDlgItem(page, list));
-    Pump();
+    DispatchPendingMessages();
   }
   int Selection(int list) { return (int)SendDlgItemMessageA(page, list, CB_GETCURSEL, 0, 0); }
 
