@@ -60,7 +60,9 @@ endfunction()
 # starts the real programs in a fresh Wine prefix and drives them. Registered
 # in the tested Windows tree only; runs one at a time (one X display).
 # The script sees VLM_ROOT, VLM_BIN (the Windows build folder),
-# VLM_WINE_ROOT, VLM_WINE_ARCH and VLM_ARTIFACTS (a folder for screenshots).
+# VLM_WINE_ROOT, VLM_WINE_ARCH, VLM_ARTIFACTS (a folder for screenshots) and
+# VLM_PACKAGE (the translation package that scripts/package laid out from
+# this tree).
 function(vlm_e2e_test name)
   if(CMAKE_CROSSCOMPILING AND VLM_WIN_TESTS)
     cmake_parse_arguments(T "" "SCRIPT;TIMEOUT" "" ${ARGN})
@@ -72,6 +74,6 @@ function(vlm_e2e_test name)
       TIMEOUT ${T_TIMEOUT}
       LABELS e2e
       RESOURCE_LOCK wine_desktop
-      ENVIRONMENT "VLM_E2E_NAME=${name};VLM_E2E_TIMEOUT=${T_TIMEOUT};VLM_ROOT=${VLM_ROOT};VLM_BIN=${CMAKE_BINARY_DIR};VLM_WINE_ROOT=${VLM_WINE_ROOT};VLM_WINE_ARCH=${VLM_WINE_ARCH};VLM_ARTIFACTS=${CMAKE_BINARY_DIR}/artifacts/${name}")
+      ENVIRONMENT "VLM_E2E_NAME=${name};VLM_E2E_TIMEOUT=${T_TIMEOUT};VLM_ROOT=${VLM_ROOT};VLM_BIN=${CMAKE_BINARY_DIR};VLM_WINE_ROOT=${VLM_WINE_ROOT};VLM_WINE_ARCH=${VLM_WINE_ARCH};VLM_ARTIFACTS=${CMAKE_BINARY_DIR}/artifacts/${name};VLM_PACKAGE=${VLM_PACKAGE_DIR}")
   endif()
 endfunction()

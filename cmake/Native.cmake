@@ -32,7 +32,9 @@ if(VLM_WINDOWS)
   endif()
   message(STATUS "Windows tests run on the ${VLM_TEST_ARCH} build")
 
-  function(vlm_windows_tree name arch dir wine_arch run_tests)
+  # The package that ./scripts/package lays out, and the stand-in that the
+  # tests of the 64-bit tree use in its place.
+  function(vlm_windows_tree name arch dir wine_arch run_tests package)
     ExternalProject_Add(${name}
       SOURCE_DIR ${VLM_ROOT}
       BINARY_DIR ${dir}
@@ -41,6 +43,7 @@ if(VLM_WINDOWS)
                  -DVLM_WINE_ROOT=${CMAKE_BINARY_DIR}/wine
                  -DVLM_WINE_ARCH=${wine_arch}
                  -DVLM_WIN_TESTS=${run_tests}
+                 -DVLM_PACKAGE_DIR=${package}
       CMAKE_GENERATOR Ninja
       BUILD_ALWAYS ON
       USES_TERMINAL_BUILD ON
@@ -48,11 +51,14 @@ if(VLM_WINDOWS)
   endfunction()
 
   if(VLM_TEST_ARCH STREQUAL i686)
-    vlm_windows_tree(windows_tree i686 ${CMAKE_BINARY_DIR}/win win32 ON)
+    vlm_windows_tree(windows_tree i686 ${CMAKE_BINARY_DIR}/win win32 ON
+                     ${CMAKE_BINARY_DIR}/release/velmora-pl)
     set(VLM_WIN_TEST_DIR ${CMAKE_BINARY_DIR}/win)
   else()
-    vlm_windows_tree(windows_tree i686 ${CMAKE_BINARY_DIR}/win win64 OFF)
-    vlm_windows_tree(windows_tree64 x86_64 ${CMAKE_BINARY_DIR}/win64 win64 ON)
+    vlm_windows_tree(windows_tree i686 ${CMAKE_BINARY_DIR}/win win64 OFF
+                     ${CMAKE_BINARY_DIR}/release/velmora-pl)
+    vlm_windows_tree(windows_tree64 x86_64 ${CMAKE_BINARY_DIR}/win64 win64 ON
+                     ${CMAKE_BINARY_DIR}/release/x64-stand-in/velmora-pl)
     set(VLM_WIN_TEST_DIR ${CMAKE_BINARY_DIR}/win64)
   endif()
   # One ctest run covers both trees: the tested Windows tree is included as

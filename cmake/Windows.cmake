@@ -2,18 +2,32 @@
 set(VLM_WINE_ROOT ${CMAKE_BINARY_DIR}/wine CACHE PATH "Where the Wine prefixes of the test run live")
 set(VLM_WINE_ARCH win32 CACHE STRING "Wine prefix kind the tests run in (win32 or win64)")
 option(VLM_WIN_TESTS "Build and register the Windows tests of this tree" ON)
+set(VLM_PACKAGE_DIR ${CMAKE_BINARY_DIR}/../release/velmora-pl CACHE PATH
+    "The translation package laid out from this tree by scripts/package")
 
 add_compile_definitions(_WIN32_WINNT=0x0501 WINVER=0x0501 WIN32_LEAN_AND_MEAN NOMINMAX)
 add_compile_options(-Wall -Wextra
   $<$<COMPILE_LANGUAGE:C,CXX>:-finput-charset=UTF-8>
   $<$<COMPILE_LANGUAGE:C,CXX>:-fexec-charset=CP1250>)
-add_link_options(-static -static-libgcc -static-libstdc++)
+# Statically linked and stripped: the executables import Windows' own DLLs
+# only and carry no debug sections.
+add_link_options(-static -static-libgcc -static-libstdc++ -s)
 set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -c 65001")
+# The version resources of both programs read the release's version here.
+set(VLM_VERSION_QUAD ${PROJECT_VERSION}.0)
+configure_file(${VLM_ROOT}/cmake/release_version.h.in ${CMAKE_BINARY_DIR}/release_version.h)
+include_directories(${CMAKE_BINARY_DIR})
 
 set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
 set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 include(GoogleTest)
+# The win32 thread model has no std::mutex: GoogleTest and the Windows tests
+# get theirs from this header.
+set(VLM_WIN_TEST_SHIM $<$<COMPILE_LANGUAGE:CXX>:-include ${VLM_ROOT}/tests/win/win32_threads_shim.h>)
+foreach(_t gtest gtest_main gmock gmock_main)
+  target_compile_options(${_t} PUBLIC ${VLM_WIN_TEST_SHIM})
+endforeach()
 
 # Test programs run under Wine, in the run's unit-test prefix.
 file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/wine-run CONTENT

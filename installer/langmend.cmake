@@ -16,15 +16,18 @@ if(CMAKE_CROSSCOMPILING)
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/pictures/make-pictures.sh ${_lm_pictures}
     DEPENDS ${CMAKE_CURRENT_LIST_DIR}/pictures/make-pictures.sh
     COMMENT "Drawing the installer's pictures")
+  # The application manifest, with the release's version in it.
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/Langmend.manifest.in
+                 ${CMAKE_CURRENT_BINARY_DIR}/Langmend.manifest @ONLY)
   set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/Langmend.rc PROPERTIES
-    OBJECT_DEPENDS "${_lm_pictures}/image1.bmp;${_lm_pictures}/image2.bmp")
+    OBJECT_DEPENDS "${_lm_pictures}/image1.bmp;${_lm_pictures}/image2.bmp;${CMAKE_CURRENT_BINARY_DIR}/Langmend.manifest;${CMAKE_BINARY_DIR}/release_version.h")
 
   add_executable(Langmend WIN32
     ${CMAKE_CURRENT_LIST_DIR}/Langmend.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Unit1.cpp
     ${CMAKE_CURRENT_LIST_DIR}/vcl/vcl.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Langmend.rc)
-  target_include_directories(Langmend PRIVATE ${VLM_ROOT} ${_lm_pictures})
+  target_include_directories(Langmend PRIVATE ${VLM_ROOT} ${_lm_pictures} ${CMAKE_CURRENT_BINARY_DIR})
   target_link_libraries(Langmend PRIVATE langmend_core exe_patch_win
     comctl32 comdlg32 shell32 user32 gdi32)
 

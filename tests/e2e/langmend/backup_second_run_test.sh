@@ -25,7 +25,7 @@ expect_eventually "first run: field script ran" yes 30 bash -c "test -f '$GAME/f
 
 # The package again, with a newer VLMConfig.exe: the second run must not
 # install it over the first one (the old name is taken by the backup).
-must "$VLM_ROOT/package/make-package.sh" "$LM_SRC" "$VLM_BIN" "$LM_REF/patch-exe.txt"
+lm_package
 printf 'newer build\n' >> "$LM_SRC/VLMConfig.exe"
 run_install
 lm_expect_patched "second run: VLM.exe" "$GAME/VLM.exe"

@@ -42,8 +42,17 @@ lm_begin() {
   LM_SRC=$WINEPREFIX/drive_c/Spolszczenie
   LM_REF=$E2E_TMP/reference
   must "$VLM_ROOT/package/make-game-folder.sh" "$LM_REF" cd "$LM_REF/patch-exe.txt"
-  must "$VLM_ROOT/package/make-package.sh" "$LM_SRC" "$VLM_BIN" "$LM_REF/patch-exe.txt"
+  lm_package
   cp "$LM_SRC/VLMConfig.exe" "$LM_REF/VLMConfig.exe"
+}
+
+# The package that scripts/package laid out, copied afresh into LM_SRC, with
+# the test's own patch list.
+lm_package() {
+  [ -f "$VLM_PACKAGE/Langmend.exe" ] || fail "no package in $VLM_PACKAGE: run ./scripts/package"
+  mkdir -p "$LM_SRC"
+  must cp -a "$VLM_PACKAGE/." "$LM_SRC/"
+  must cp "$LM_REF/patch-exe.txt" "$LM_SRC/patch-exe.txt"
 }
 
 # lm_game DIR cd|steam: an installed game in DIR (a Unix path).
