@@ -36,13 +36,23 @@ Po tym, instalacja spolszczenia zostanie zakończona. Miłej zabawy!"
 cp1250_hex() { printf '%s' "$1" | iconv -f UTF-8 -t CP1250 | od -An -v -tx1 | tr -d ' \n'; }
 
 # Starts the test: the package in C:\Spolszczenie (LM_SRC), the reference
-# game files and the patch list with its expected changes in LM_REF.
+# game files and the patch list with its expected changes in LM_REF. The
+# package is laid out from the Windows build folder, or copied from
+# VLM_PACKAGE when that names a finished package folder; either way its
+# patch list is the one made for the synthetic game.
 lm_begin() {
   e2e_begin
   LM_SRC=$WINEPREFIX/drive_c/Spolszczenie
   LM_REF=$E2E_TMP/reference
   must "$VLM_ROOT/package/make-game-folder.sh" "$LM_REF" cd "$LM_REF/patch-exe.txt"
-  must "$VLM_ROOT/package/make-package.sh" "$LM_SRC" "$VLM_BIN" "$LM_REF/patch-exe.txt"
+  if [ -n "${VLM_PACKAGE:-}" ]; then
+    [ -f "$VLM_PACKAGE/Langmend.exe" ] || fail "no package at $VLM_PACKAGE"
+    mkdir -p "$LM_SRC"
+    cp -a "$VLM_PACKAGE/." "$LM_SRC/"
+    cp "$LM_REF/patch-exe.txt" "$LM_SRC/patch-exe.txt"
+  else
+    must "$VLM_ROOT/package/make-package.sh" "$LM_SRC" "$VLM_BIN" "$LM_REF/patch-exe.txt"
+  fi
   cp "$LM_SRC/VLMConfig.exe" "$LM_REF/VLMConfig.exe"
 }
 
