@@ -44,5 +44,6 @@ function(_emu_test name script timeout)
     RESOURCE_LOCK wine_desktop
     ENVIRONMENT "${_emu_env};VLM_E2E_NAME=emu_${name};VLM_E2E_TIMEOUT=${timeout};VLM_ARTIFACTS=${_emu}/artifacts/${name};VLM_PACKAGE=${VLM_EMU_PACKAGE}")
 endfunction()
+_emu_test(faults ${VLM_ROOT}/tests/harness/emu/faults_test.sh 120)
 _emu_test(langmend_cd_edition ${VLM_ROOT}/tests/e2e/langmend/cd_edition_test.sh 360)
 _emu_test(vlmconfig_first_run_ok ${VLM_ROOT}/tests/e2e/vlmconfig/core_first_run_ok_test.sh 300)

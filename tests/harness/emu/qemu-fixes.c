@@ -226,6 +226,7 @@ long syscall(long number, ...)
 struct start {
     void *(*fn)(void *);
     void *arg;
+    sigset_t mask;
 };
 
 static void *started(void *p)
@@ -233,6 +234,7 @@ static void *started(void *p)
     struct start s = *(struct start *)p;
     free(p);
     gs_to_own_ldt_entry();
+    pthread_sigmask(SIG_SETMASK, &s.mask, NULL);
     return s.fn(s.arg);
 }
 
@@ -240,6 +242,7 @@ int pthread_create(pthread_t *thread, const pthread_attr_t *attr, void *(*fn)(vo
 {
     static int (*real)(pthread_t *, const pthread_attr_t *, void *(*)(void *), void *);
     unsigned short own = get_gs();
+    sigset_t all, before;
     struct start *s;
     int rc;
 
@@ -254,7 +257,13 @@ int pthread_create(pthread_t *thread, const pthread_attr_t *attr, void *(*fn)(vo
     s->arg = arg;
     /* glibc takes the new thread's TLS entry number from %gs: point %gs
      * back at the GDT entry, written with this thread's base, for the
-     * time of the call. */
+     * time of the call. The new thread writes that entry too, so no
+     * signal may come (its return would reload %gs) until %gs is back on
+     * this thread's own entry; the new thread unblocks its signals once
+     * it has an entry of its own. */
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &before);
+    s->mask = before;
     while (__sync_lock_test_and_set(&create_lock, 1))
         ;
     {
@@ -265,6 +274,7 @@ int pthread_create(pthread_t *thread, const pthread_attr_t *attr, void *(*fn)(vo
     rc = real(thread, attr, started, s);
     set_gs(own);
     __sync_lock_release(&create_lock);
+    pthread_sigmask(SIG_SETMASK, &before, NULL);
     if (rc != 0)
         free(s);
     return rc;
