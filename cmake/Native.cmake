@@ -60,6 +60,8 @@ if(VLM_WINDOWS)
     vlm_windows_tree(windows_tree64 x86_64 ${CMAKE_BINARY_DIR}/win64 win64 ON
                      ${CMAKE_BINARY_DIR}/release/x64-stand-in/velmora-pl)
     set(VLM_WIN_TEST_DIR ${CMAKE_BINARY_DIR}/win64)
+    # What ships still runs here, under emulation.
+    include(${VLM_ROOT}/tests/harness/emu/emu.cmake)
   endif()
   # One ctest run covers both trees: the tested Windows tree is included as
   # a subdirectory of this one.

@@ -145,8 +145,9 @@ _e2e_prefix_pids() {
   for f in $(grep -lzxF "WINEPREFIX=$E2E_PREFIX" /proc/[0-9]*/environ 2>/dev/null); do
     pid=${f#/proc/}
     pid=${pid%/environ}
+    # Under emulation a 32-bit Wine process is the emulator's.
     case "$(readlink "/proc/$pid/exe" 2>/dev/null)" in
-      */wine*) echo "$pid" ;;
+      */wine* | */qemu-i386*) echo "$pid" ;;
     esac
   done
 }

@@ -7,14 +7,14 @@
 lm_begin
 GAME="$WINEPREFIX/drive_c/Gry/Velmora Saga"
 lm_game "$GAME" cd
-PKG=$VLM_BIN/package
+PKG=${VLM_PACKAGE:-$VLM_BIN/package}
 
 lm_start
 e2e_shot 1-welcome >/dev/null
 lm_to_location 2-credits
 # "Dalej >" unpacked the payload, and the watchers started both scripts.
 expect_eventually "preparation scripts ran" "battle import" 20 \
-  bash -c "sort '$LM_SRC/fld/etapy.log' 2>/dev/null | tr -d '\r ' | xargs"
+  bash -c "cat '$LM_SRC/fld/battle.log' '$LM_SRC/fld/import.log' 2>/dev/null | tr -d '\r ' | xargs"
 for f in dialogi.txt opisy.txt bitwy.txt; do
   expect_eventually "prepared $f" yes 10 bash -c "test -f '$LM_SRC/fld/gotowe/$f' && echo yes"
 done

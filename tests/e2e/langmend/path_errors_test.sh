@@ -13,7 +13,7 @@ lm_start
 lm_to_location
 # The package folder once the payload is unpacked and prepared.
 expect_eventually "preparation scripts ran" "battle import" 20 \
-  bash -c "sort '$LM_SRC/fld/etapy.log' 2>/dev/null | tr -d '\r ' | xargs"
+  bash -c "cat '$LM_SRC/fld/battle.log' '$LM_SRC/fld/import.log' 2>/dev/null | tr -d '\r ' | xargs"
 before_src=$(lm_snapshot "$LM_SRC")
 # Typing alone does not enable "Zainstaluj".
 must drv settext "$LM_TITLE" $ID_EXEPATH 'C:\Gry\Velmora Saga\VLM.exe'

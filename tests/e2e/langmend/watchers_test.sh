@@ -7,11 +7,12 @@
 . "$VLM_ROOT/tests/e2e/langmend/langmend-lib.sh"
 lm_begin
 PAYLOAD=$VLM_ROOT/package/payload/fld
-runs() { cat "$LM_SRC/fld/etapy.log" 2>/dev/null | grep -c "^$1"; }
+runs() { cat "$LM_SRC/fld/$1.log" 2>/dev/null | grep -c "^$1"; }
 
 lm_start
 sleep 7
-lm_expect_no_file "no stage ran while the scripts are absent" "$LM_SRC/fld/etapy.log"
+lm_expect_no_file "no battle stage while the scripts are absent" "$LM_SRC/fld/battle.log"
+lm_expect_no_file "no import stage while the scripts are absent" "$LM_SRC/fld/import.log"
 expect_ok "window still there" drv exists "$LM_TITLE" >/dev/null
 
 # The battle script appears (whole, by a rename).

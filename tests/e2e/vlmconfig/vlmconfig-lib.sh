@@ -1,5 +1,9 @@
 # Sourced by VLMConfig's end-to-end tests, after e2e-lib.sh.
 
+# The VLMConfig.exe of the package that scripts/package laid out.
+VC_EXE=$VLM_PACKAGE/VLMConfig.exe
+[ -f "$VC_EXE" ] || VC_EXE=$VLM_BIN/config/VLMConfig.exe
+
 # The game's registry key, as the game's setup creates it.
 KEY='HKLM\Software\Brennick Arts, Inc\Velmora Saga\1.00'
 
@@ -17,7 +21,7 @@ vc_installed_game() {
 # summary is filled after the display tests.
 vc_start_sheet() {
   local field=${2:-1016} text=${3:-DirectDraw HAL}
-  e2e_start --dir "$1" "$VLM_BIN/config/VLMConfig.exe"
+  e2e_start --dir "$1" "$VC_EXE"
   must drv wait-window "$SHEET" 60000 >/dev/null
   expect_eventually "summary field $field" "$text" 90 drv_field "$SHEET" "$field" 4 --page 0 ||
     fail "the sheet did not come up"
