@@ -71,7 +71,10 @@ lm_to_location
 lm_browse 'C:\Gry\Inna wersja\VLM.exe'
 must drv check "$LM_TITLE" $ID_BACKUP 1
 BEFORE_OTHER=$(lm_snapshot "$OTHER")
-BEFORE_SRC=$(lm_snapshot "$LM_SRC")
+# The package's own files (its fld\ folder is the preparation scripts' to
+# fill meanwhile).
+package_files() { (cd "$LM_SRC" && find . -maxdepth 1 -type f -print0 | sort -z | xargs -0 md5sum); }
+BEFORE_SRC=$(package_files)
 must drv click "$LM_TITLE" $ID_ZAINSTALUJ >/dev/null
 box=$(drv msgbox 30000) || fail "no refusal"
 expect_eq "refusal caption" "$LM_TITLE" "${box%%$'\t'*}"
@@ -83,7 +86,7 @@ Spolszczenie pasuje tylko do wersji gry, z której je zrobiono. Nie zmieniono ż
 e2e_shot refused-other-version >/dev/null
 must drv msgbox-press 1 10000
 expect_eq "other version: game folder byte-identical" "$BEFORE_OTHER" "$(lm_snapshot "$OTHER")"
-expect_eq "other version: package folder as it was" "$BEFORE_SRC" "$(lm_snapshot "$LM_SRC")"
+expect_eq "other version: package files as they were" "$BEFORE_SRC" "$(package_files)"
 expect_eq "still on the location screen" "ve-" "$(lm_flags $ID_ZAINSTALUJ)"
 
 # The executable the list was made for installs as before.
