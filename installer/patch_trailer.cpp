@@ -2,18 +2,25 @@
 
 #include <cstring>
 
+// On x86-64 the bulk of a large file goes through carry-less multiplication
+// when the processor has it (the Windows programs keep to the tables).
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(_WIN32)
+#include <immintrin.h>
+#define VLM_CRC32_CLMUL 1
+#endif
+
 namespace {
 
-// Eight tables, so that eight bytes go through in one step.
+// Sixteen tables, so that sixteen bytes go through in one step.
 struct Crc32Tables {
-  std::uint32_t t[8][256];
+  std::uint32_t t[16][256];
   constexpr Crc32Tables() : t() {
     for (std::uint32_t i = 0; i < 256; ++i) {
       std::uint32_t c = i;
       for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
       t[0][i] = c;
     }
-    for (int n = 1; n < 8; ++n)
+    for (int n = 1; n < 16; ++n)
       for (std::uint32_t i = 0; i < 256; ++i)
         t[n][i] = (t[n - 1][i] >> 8) ^ t[0][t[n - 1][i] & 0xFF];
   }
@@ -67,23 +74,86 @@ bool read_stamp(const char*& p, const char* end, const char* what, FileStamp& st
 
 }  // namespace
 
+// Four bytes in file order, whatever the machine's byte order.
+static inline std::uint32_t le32(const unsigned char* p) {
+  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+#ifdef VLM_CRC32_CLMUL
+#define VLM_CLMUL_TARGET __attribute__((target("pclmul,sse4.1")))
+
+VLM_CLMUL_TARGET static inline __m128i load(const unsigned char* q) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+}
+
+// x carried over the next 128 bits by the constants in k, plus those bits.
+VLM_CLMUL_TARGET static inline __m128i fold(__m128i x, __m128i k, __m128i next) {
+  return _mm_xor_si128(
+      _mm_xor_si128(_mm_clmulepi64_si128(x, k, 0x00), _mm_clmulepi64_si128(x, k, 0x11)), next);
+}
+
+// Folds 64 bytes at a time by the constants of the reflected polynomial, then
+// reduces 128 bits to 32 (Barrett). `crc` is the register, not inverted; `n`
+// is at least 64 and a multiple of 16.
+VLM_CLMUL_TARGET static std::uint32_t crc32_clmul(std::uint32_t crc, const unsigned char* p,
+                                                  std::size_t n) {
+  __m128i x1 = _mm_xor_si128(load(p), _mm_cvtsi32_si128(static_cast<int>(crc)));
+  __m128i x2 = load(p + 16), x3 = load(p + 32), x4 = load(p + 48);
+  p += 64;
+  n -= 64;
+  __m128i k = _mm_set_epi64x(0x00000001c6e41596LL, 0x0000000154442bd4LL);
+  for (; n >= 64; p += 64, n -= 64) {
+    x1 = fold(x1, k, load(p));
+    x2 = fold(x2, k, load(p + 16));
+    x3 = fold(x3, k, load(p + 32));
+    x4 = fold(x4, k, load(p + 48));
+  }
+  k = _mm_set_epi64x(0x00000000ccaa009eLL, 0x00000001751997d0LL);
+  x1 = fold(x1, k, x2);
+  x1 = fold(x1, k, x3);
+  x1 = fold(x1, k, x4);
+  for (; n >= 16; p += 16, n -= 16) x1 = fold(x1, k, load(p));
+
+  x1 = _mm_xor_si128(_mm_srli_si128(x1, 8), _mm_clmulepi64_si128(k, x1, 0x01));
+  const __m128i mask = _mm_set_epi32(0, 0, 0, -1);
+  x1 = _mm_xor_si128(_mm_clmulepi64_si128(_mm_and_si128(x1, mask),
+                                          _mm_set_epi64x(0, 0x0000000163cd6124LL), 0x00),
+                     _mm_srli_si128(x1, 4));
+  k = _mm_set_epi64x(0x00000001f7011641LL, 0x00000001db710641LL);
+  __m128i t = _mm_and_si128(_mm_clmulepi64_si128(_mm_and_si128(x1, mask), k, 0x10), mask);
+  t = _mm_clmulepi64_si128(t, k, 0x00);
+  return static_cast<std::uint32_t>(_mm_extract_epi32(_mm_xor_si128(t, x1), 1));
+}
+
+static bool has_clmul() {
+  static const bool yes = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+  return yes;
+}
+#endif
+
 std::uint32_t crc32_update(std::uint32_t crc, const void* data, std::size_t size) {
   const unsigned char* p = static_cast<const unsigned char*>(data);
+  const auto& t = kCrc.t;
   crc = ~crc;
-  while (size >= 8) {
-    // The tables take the bytes in file order, whatever the machine's order.
-    const std::uint32_t lo = (static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-          static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24) ^
-         crc;
-    const std::uint32_t hi = static_cast<std::uint32_t>(p[4]) | static_cast<std::uint32_t>(p[5]) << 8 |
-         static_cast<std::uint32_t>(p[6]) << 16 | static_cast<std::uint32_t>(p[7]) << 24;
-    crc = kCrc.t[7][lo & 0xFF] ^ kCrc.t[6][(lo >> 8) & 0xFF] ^ kCrc.t[5][(lo >> 16) & 0xFF] ^
-          kCrc.t[4][lo >> 24] ^ kCrc.t[3][hi & 0xFF] ^ kCrc.t[2][(hi >> 8) & 0xFF] ^
-          kCrc.t[1][(hi >> 16) & 0xFF] ^ kCrc.t[0][hi >> 24];
-    p += 8;
-    size -= 8;
+#ifdef VLM_CRC32_CLMUL
+  if (size >= 64 && has_clmul()) {
+    const std::size_t bulk = size & ~static_cast<std::size_t>(15);
+    crc = crc32_clmul(crc, p, bulk);
+    p += bulk;
+    size -= bulk;
   }
-  while (size--) crc = kCrc.t[0][(crc ^ *p++) & 0xFF] ^ (crc >> 8);
+#endif
+  while (size >= 16) {
+    const std::uint32_t a = le32(p) ^ crc, b = le32(p + 4), c = le32(p + 8), d = le32(p + 12);
+    crc = t[15][a & 0xFF] ^ t[14][(a >> 8) & 0xFF] ^ t[13][(a >> 16) & 0xFF] ^ t[12][a >> 24] ^
+          t[11][b & 0xFF] ^ t[10][(b >> 8) & 0xFF] ^ t[9][(b >> 16) & 0xFF] ^ t[8][b >> 24] ^
+          t[7][c & 0xFF] ^ t[6][(c >> 8) & 0xFF] ^ t[5][(c >> 16) & 0xFF] ^ t[4][c >> 24] ^
+          t[3][d & 0xFF] ^ t[2][(d >> 8) & 0xFF] ^ t[1][(d >> 16) & 0xFF] ^ t[0][d >> 24];
+    p += 16;
+    size -= 16;
+  }
+  while (size--) crc = t[0][(crc ^ *p++) & 0xFF] ^ (crc >> 8);
   return ~crc;
 }
 

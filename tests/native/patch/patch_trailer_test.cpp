@@ -27,6 +27,36 @@ TEST(Crc32, KnownValuesAndPieces) {
   }
 }
 
+// Bit by bit, as the polynomial defines it.
+std::uint32_t reference_crc32(const unsigned char* p, std::size_t n) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  while (n--) {
+    crc ^= *p++;
+    for (int k = 0; k < 8; ++k) crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+  }
+  return ~crc;
+}
+
+// Lengths around every step of the fast paths (16, 64 bytes), at every
+// alignment, and a long run.
+TEST(Crc32, AgreesWithTheBitwiseDefinition) {
+  std::vector<unsigned char> bytes(70000);
+  std::uint32_t state = 99;
+  for (unsigned char& b : bytes) b = static_cast<unsigned char>((state = state * 1664525u + 1013904223u) >> 24);
+  for (std::size_t start = 0; start < 16; ++start) {
+    for (std::size_t n : {0, 1, 15, 16, 17, 63, 64, 65, 79, 80, 127, 128, 129, 1000, 4099}) {
+      EXPECT_EQ(crc32_update(0, bytes.data() + start, n), reference_crc32(bytes.data() + start, n))
+          << "start " << start << ", " << n << " bytes";
+    }
+  }
+  EXPECT_EQ(crc32_update(0, bytes.data(), bytes.size()),
+            reference_crc32(bytes.data(), bytes.size()));
+  // Continued from a sum in progress.
+  const std::uint32_t head = crc32_update(0, bytes.data(), 333);
+  EXPECT_EQ(crc32_update(head, bytes.data() + 333, bytes.size() - 333),
+            reference_crc32(bytes.data(), bytes.size()));
+}
+
 std::string entries(int count = kPatchEntryCount) {
   std::string text;
   for (int k = 0; k < count; ++k) text += std::to_string(k % 100) + "|" + std::to_string(k) + "\r\n";
