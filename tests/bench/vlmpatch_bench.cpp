@@ -1,9 +1,12 @@
 // Times `vlmpatch make` and `vlmpatch verify` (the program itself, started
 // as a translator starts it) on two 64 MiB executables with 29524
 // differences, against a plain read of both files into memory in the same
-// run, alternating the two. Also `make` on 16 MiB, to show the time grows
-// with the size alone, and the peak memory of `make` against the files'
-// size. Linux only; run by scripts/bench on an optimized build.
+// run, alternating them. The plain read runs as a process of its own too
+// (this program again, with --read), so that both pay the same start, end
+// and share of a busy machine; the processor time of each is shown beside
+// the elapsed time. Also `make` on 16 MiB, to show the time grows with the
+// size alone, and the peak memory of `make` against the files' size. Linux
+// only; run by scripts/bench on an optimized build.
 #include <fcntl.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -64,6 +67,7 @@ std::unique_ptr<unsigned char[]> read_whole(const std::string& path) {
 
 struct Run {
   double seconds;
+  double cpuSeconds;
   long peakKiB;
   int status;
 };
@@ -79,14 +83,16 @@ Run run(const std::vector<std::string>& args) {
   pid_t pid;
   if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
     posix_spawn_file_actions_destroy(&actions);
-    return {0, 0, -1};
+    return {0, 0, 0, -1};
   }
   int status = 0;
   struct rusage usage;
   wait4(pid, &status, 0, &usage);
   const double t1 = now();
   posix_spawn_file_actions_destroy(&actions);
-  return {t1 - t0, usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+  const double cpu = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
+                     usage.ru_stime.tv_usec / 1e6;
+  return {t1 - t0, cpu, usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
 }
 
 // An original of `mib` MiB of fixed pseudo-random bytes and its translation
@@ -106,6 +112,12 @@ bool write_pair(const std::string& dir, std::size_t mib) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The plain read: both files whole in memory at once, then the end.
+  if (argc == 4 && std::strcmp(argv[1], "--read") == 0) {
+    auto a = read_whole(argv[2]);
+    auto b = read_whole(argv[3]);
+    return a && b ? 0 : 1;
+  }
   if (argc < 2) {
     std::fprintf(stderr, "usage: vlmpatch_bench VLMPATCH [FOLDER]\n");
     return 2;
@@ -126,6 +138,14 @@ int main(int argc, char** argv) {
   const std::string orig = dir + "/orig.exe", trans = dir + "/trans.exe", list = dir + "/list.txt";
   const std::vector<std::string> make = {vlmpatch, "make", orig, trans, "-o", list};
   const std::vector<std::string> verify = {vlmpatch, "verify", list, orig, trans};
+  char self[4096];
+  const ssize_t selfLength = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  if (selfLength <= 0) {
+    std::perror("/proc/self/exe");
+    return 1;
+  }
+  self[selfLength] = 0;
+  const std::vector<std::string> plainRead = {self, "--read", orig, trans};
 
   auto fail = [&](const char* what) {
     std::fprintf(stderr, "%s failed in %s\n", what, dir.c_str());
@@ -134,25 +154,20 @@ int main(int argc, char** argv) {
 
   // 16 MiB first, then 64 MiB, each measured the same way.
   double make16 = 0;
-  std::vector<double> makeTimes, verifyTimes, readTimes;
+  std::vector<double> makeTimes, verifyTimes, readTimes, makeCpu, readCpu;
   long peakKiB = 0;
   for (std::size_t mib : {16, 64}) {
     if (!write_pair(dir, mib)) return fail("writing the files");
-    makeTimes.clear();
-    verifyTimes.clear();
-    readTimes.clear();
+    for (auto* v : {&makeTimes, &verifyTimes, &readTimes, &makeCpu, &readCpu}) v->clear();
     for (int r = 0; r < kRuns; ++r) {
-      const double t0 = now();
-      auto a = read_whole(orig);
-      auto b = read_whole(trans);
-      const double t1 = now();
-      if (!a || !b) return fail("reading");
-      a.reset();
-      b.reset();
-      readTimes.push_back(t1 - t0);
+      const Run p = run(plainRead);
+      if (p.status != 0) return fail("reading");
+      readTimes.push_back(p.seconds);
+      readCpu.push_back(p.cpuSeconds);
       const Run m = run(make);
       if (m.status != 0) return fail("vlmpatch make");
       makeTimes.push_back(m.seconds);
+      makeCpu.push_back(m.cpuSeconds);
       peakKiB = m.peakKiB;
       const Run v = run(verify);
       if (v.status != 0) return fail("vlmpatch verify");
@@ -166,11 +181,13 @@ int main(int argc, char** argv) {
   if (argc <= 2) ::rmdir(dir.c_str());
 
   const double m = median(makeTimes), v = median(verifyTimes), r = median(readTimes);
+  const double mc = median(makeCpu), rc = median(readCpu);
   std::printf("vlmpatch make on 64 MiB: %.3f s, %.0f MiB/s (%d differences, median of %d runs)\n",
               m, 64 / m, kEntries, kRuns);
   std::printf("vlmpatch verify on 64 MiB: %.3f s, %.0f MiB/s\n", v, 64 / v);
   std::printf("plain read of both files: %.3f s\n", r);
   std::printf("make/read ratio: %.2f (goal <= 2)\n", m / r);
+  std::printf("  processor time: make %.3f s, plain read %.3f s, ratio %.2f\n", mc, rc, mc / rc);
   std::printf("vlmpatch make on 16 MiB: %.3f s (64 MiB / 16 MiB: %.2f)\n", make16, m / make16);
   std::printf("vlmpatch make peak memory on 64 MiB: %.1f MiB (the two files: 128 MiB)\n",
               peakKiB / 1024.0);
