@@ -4,7 +4,8 @@
 # byte, values repeated; exactly 29524 changes, then fewer), and Langmend
 # installs it: the patched executable is the translated one byte for byte.
 # Offered another version of the executable of the same size, Langmend
-# refuses with its error box and the game folder stays byte-identical.
+# refuses with its error box and the game folder stays byte-identical;
+# vlmpatch.exe apply refuses it too, and patches the original as Langmend.
 . "$VLM_ROOT/tests/e2e/langmend/langmend-lib.sh"
 lm_begin
 VLMPATCH=$VLM_BIN/tools/vlmpatch/vlmpatch.exe
@@ -56,14 +57,31 @@ expect_match "fewer: the filling is told" "ostatnie 29024 wpisów powtarza zmian
 expect_eq "exact: first entry" "0|128" "$(head -1 "$WORK/exact.txt" | tr -d '\r')"
 expect_eq "exact: last entry" "$((SIZE - 1))|$((0x80 + 29523 % 3))" "$(sed -n 29524p "$WORK/exact.txt" | tr -d '\r')"
 
-# The game to translate, and beside it another version of the executable:
-# same size, one byte different.
+# Another version of the executable: same size, one byte different.
+cp "$ORIG" "$WORK/other.exe"
+printf 'Z' | dd of="$WORK/other.exe" bs=1 seek=4096 conv=notrunc status=none
+expect_eq "other version: same size" "$SIZE" "$(stat -c %s "$WORK/other.exe")"
+
+# vlmpatch.exe apply does what Langmend's patch step does, refusal included.
+cp "$WORK/other.exe" "$WORK/other-copy.exe"
+e2e_start --dir "$WORK" --timeout 60 "$VLMPATCH" apply "$(e2e_winpath "$WORK/exact.txt")" \
+  "$(e2e_winpath "$WORK/other-copy.exe")"
+expect_eq "vlmpatch apply to another version: exit code" 1 "$(e2e_wait_exit 60)"
+expect_match "vlmpatch apply to another version: told" "to nie ta wersja gry" \
+  "$(iconv -f CP1250 -t UTF-8 <"$E2E_TMP/prog$E2E_LAST.out")"
+lm_expect_same "vlmpatch apply to another version: unchanged" "$WORK/other-copy.exe" "$WORK/other.exe"
+cp "$ORIG" "$WORK/copy.exe"
+e2e_start --dir "$WORK" --timeout 60 "$VLMPATCH" apply "$(e2e_winpath "$WORK/exact.txt")" \
+  "$(e2e_winpath "$WORK/copy.exe")"
+expect_eq "vlmpatch apply: exit code" 0 "$(e2e_wait_exit 60)"
+lm_expect_same "vlmpatch apply: the translated executable" "$WORK/copy.exe" "$WORK/exact.exe"
+
+# The game to translate, and beside it the other version.
 GAME="$WINEPREFIX/drive_c/Gry/Velmora Saga"
 OTHER="$WINEPREFIX/drive_c/Gry/Inna wersja"
 lm_game "$GAME" cd
 lm_game "$OTHER" cd
-printf 'Z' | dd of="$OTHER/VLM.exe" bs=1 seek=4096 conv=notrunc status=none
-expect_eq "other version: same size" "$SIZE" "$(stat -c %s "$OTHER/VLM.exe")"
+cp "$WORK/other.exe" "$OTHER/VLM.exe"
 
 cp "$WORK/exact.txt" "$LM_SRC/patch-exe.txt"
 lm_start
