@@ -55,6 +55,16 @@ const char kVerifyHelp[] =
     "w bajt równy TŁUMACZENIE.exe; jeśli nie, podaje pierwsze różniące się przesunięcie.\n"
     "Sprawdza też, czy oba pliki są tymi z wiersza \"#vlmpatch\" listy. Nie zmienia plików.\n";
 
+void append_decimal(std::string& text, std::uint32_t v) {
+  char digits[10];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v);
+  while (n) text += digits[--n];
+}
+
 bool is_help(const std::string& a) { return a == "--help" || a == "-h" || a == "/?"; }
 
 std::string hex_byte(unsigned v) {
@@ -225,30 +235,14 @@ int make(Context& c, const std::vector<std::string>& args) {
     return 1;
   }
 
+  // "offset|value" CR LF, both decimal.
   std::string text;
   text.reserve(kPatchEntryCount * 14 + 80);
-  char line[32];
   auto put = [&](std::uint32_t off) {
-    int len = 0;
-    // Decimal offset, "|", decimal value, CR LF.
-    char digits[12];
-    int d = 0;
-    std::uint32_t v = off;
-    do {
-      digits[d++] = static_cast<char>('0' + v % 10);
-      v /= 10;
-    } while (v);
-    while (d) line[len++] = digits[--d];
-    line[len++] = '|';
-    v = b[off];
-    do {
-      digits[d++] = static_cast<char>('0' + v % 10);
-      v /= 10;
-    } while (v);
-    while (d) line[len++] = digits[--d];
-    line[len++] = '\r';
-    line[len++] = '\n';
-    text.append(line, static_cast<std::size_t>(len));
+    append_decimal(text, off);
+    text += '|';
+    append_decimal(text, b[off]);
+    text += "\r\n";
   };
   for (std::uint32_t off : diffs) put(off);
   const std::size_t fill = kPatchEntryCount - diffs.size();
