@@ -6,7 +6,12 @@ option(VLM_WINDOWS "Also build the Windows tree and run its tests under Wine" ON
 if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   set(VLM_FUZZ OFF)
 endif()
-set(_san -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+# Off only for figures measured on an optimized build (scripts/bench).
+option(VLM_SANITIZE "Build with AddressSanitizer and UBSan" ON)
+set(_san)
+if(VLM_SANITIZE)
+  set(_san -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+endif()
 if(VLM_FUZZ)
   list(APPEND _san -fsanitize=fuzzer-no-link)
 endif()

@@ -5,6 +5,7 @@
 #include "installer/apply_exe_patch.h"
 #include "installer/install_procedure.h"
 #include "installer/install_rules.h"
+#include "installer/patch_target.h"
 
 const char* const kApplicationTitle = "Instalator spolszczenia Velmora Saga";
 
@@ -65,6 +66,9 @@ public:
   void delete_file(const std::string& path) override { DeleteFileA(path.c_str()); }
   void apply_patch(const std::string& listPath, const std::string& exePath) override {
     apply_exe_patch(listPath, exePath);
+  }
+  void check_target(const std::string& listPath, const std::string& exePath) override {
+    check_patch_target(listPath, exePath);
   }
   void show_message(const std::string& text) override {
     MessageBoxA(Form1->Handle(), text.c_str(), Application->Title.c_str(), MB_OK);

@@ -42,7 +42,31 @@ bool parse_patch_integer(const char* begin, const char* end, std::int32_t& out);
 std::vector<PatchEntry> parse_patch_list(const char* data, std::size_t size, std::size_t imageSize,
                                          int count = kPatchEntryCount);
 
+// An entry as written, its offset not yet held against an executable.
+struct PatchLine {
+  std::int32_t offset;
+  std::uint8_t value;
+};
+
+// The entries read as parse_patch_list reads them, but with no executable to
+// hold the offsets against: entry k comes from list line k + 1. Throws
+// PatchError at the first line that is not an entry; `lines` then holds the
+// entries before it.
+void read_patch_lines(const char* data, std::size_t size, std::vector<PatchLine>& lines,
+                      int count = kPatchEntryCount);
+
+// Where the text after the entries begins: just past the `count`th CR LF
+// before the first zero byte. Returns false when the list has fewer lines.
+bool patch_list_end(const char* data, std::size_t size, std::size_t& end,
+                    int count = kPatchEntryCount);
+
+// The error for an entry whose offset lies outside an executable of
+// `imageSize` bytes.
+PatchError offset_outside_error(int line, std::int32_t offset, std::size_t imageSize);
+
 // Applies a list to the executable's bytes. On a PatchError the bytes are
 // left as they were.
 void patch_image(const char* listData, std::size_t listSize, std::vector<unsigned char>& image,
                  int count = kPatchEntryCount);
+void patch_bytes(const char* listData, std::size_t listSize, unsigned char* image,
+                 std::size_t imageSize, int count = kPatchEntryCount);

@@ -17,7 +17,9 @@ void run_installation(const InstallRequest& request, std::string& gamedir,
 
   // Nothing is touched before the path is known to name the edition's
   // executable.
-  gamedir = game_folder_prefix(exe, request.edition);
+  const std::string prefix = game_folder_prefix(exe, request.edition);
+  actions.check_target(src + "\\" + "patch-exe.txt", exe);
+  gamedir = prefix;
 
   const std::string work = gamedir + "fld";
   const std::string exeBackup = gamedir + "vlmold.exe";

@@ -30,13 +30,17 @@ public:
   virtual void rename_file(const std::string& from, const std::string& to) = 0;
   virtual void delete_file(const std::string& path) = 0;
   virtual void apply_patch(const std::string& listPath, const std::string& exePath) = 0;
+  // Throws when the list names the executables it was made for and this is
+  // neither; runs before any file is touched.
+  virtual void check_target(const std::string& /*listPath*/, const std::string& /*exePath*/) {}
   virtual void show_message(const std::string& text) = 0;
   virtual void start_script(const std::string& path, const std::string& folder) = 0;
   virtual void end_process() = 0;
 };
 
 // Runs the procedure. gamedir receives the game-folder prefix once the path
-// is accepted; a PathError leaves it and every file untouched. An exception
+// is accepted; a PathError, or the refusal of an executable the patch list was
+// not made for, leaves it and every file untouched. An exception
 // from the patch stops the procedure there: the executable is as it was and
 // no backup has been deleted.
 void run_installation(const InstallRequest& request, std::string& gamedir,

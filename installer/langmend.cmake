@@ -44,5 +44,8 @@ if(CMAKE_CROSSCOMPILING)
       vlm_e2e_test(langmend_${_t}
         SCRIPT ${VLM_ROOT}/tests/e2e/langmend/${_t}_test.sh TIMEOUT 240)
     endforeach()
+    # Two installations: a list made by vlmpatch, refused for another version.
+    vlm_e2e_test(langmend_made_list
+      SCRIPT ${VLM_ROOT}/tests/e2e/langmend/made_list_test.sh TIMEOUT 420)
   endif()
 endif()

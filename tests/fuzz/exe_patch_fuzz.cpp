@@ -1,11 +1,12 @@
 // The patch list parser on arbitrary bytes: it either applies or throws
 // PatchError, never reads or writes outside its buffers, and leaves the image
-// untouched when it throws.
+// untouched when it throws; the same for the trailer after the entries.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "installer/exe_patch.h"
+#include "installer/patch_trailer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
@@ -28,5 +29,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (b != 0x5A) __builtin_trap();
   }
   if (image.size() != imageSize) __builtin_trap();
+
+  // The line after the entries reads as a trailer, as none, or as an error
+  // on the line after the last entry.
+  PatchTrailer trailer;
+  try {
+    find_patch_trailer(list, listSize, trailer, count);
+  } catch (const PatchError& e) {
+    if (e.line() != count + 1) __builtin_trap();
+  }
   return 0;
 }

@@ -137,4 +137,44 @@ TEST(Installation, RefusedPathTouchesNothing) {
   }
 }
 
+// The check of the executable against its patch list comes after the path
+// is accepted and before anything else; a refused executable leaves every
+// file and gamedir as they were, for both editions.
+class CheckingActions : public RecordingActions {
+public:
+  bool refuse = false;
+  void check_target(const std::string& list, const std::string& exe) override {
+    log.push_back("check " + list + " " + exe);
+    if (refuse) throw std::runtime_error("not the version");
+  }
+};
+
+TEST(Installation, ExecutableCheckedBeforeAnythingIsTouched) {
+  for (Edition edition : {Edition::CD, Edition::Steam}) {
+    const char* exe = edition == Edition::CD ? "D:\\Gry\\VLM.exe" : "D:\\Gry\\VLM_EN.exe";
+    const std::string check = std::string("check C:\\Pakiet\\patch-exe.txt ") + exe;
+
+    CheckingActions accepted;
+    std::string gamedir;
+    langmend::run_installation(Request(exe, edition, false), gamedir, accepted);
+    ASSERT_FALSE(accepted.log.empty());
+    EXPECT_EQ(accepted.log.front(), check);
+    EXPECT_EQ(accepted.log.back(), "exit 0");
+
+    CheckingActions refused;
+    refused.refuse = true;
+    gamedir = "before";
+    EXPECT_THROW(langmend::run_installation(Request(exe, edition, false), gamedir, refused),
+                 std::runtime_error);
+    EXPECT_EQ(refused.log, std::vector<std::string>{check});
+    EXPECT_EQ(gamedir, "before");
+
+    // A path refused first is not checked at all.
+    CheckingActions wrongPath;
+    EXPECT_THROW(langmend::run_installation(Request("", edition, false), gamedir, wrongPath),
+                 langmend::PathError);
+    EXPECT_TRUE(wrongPath.log.empty());
+  }
+}
+
 }  // namespace

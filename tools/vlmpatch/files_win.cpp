@@ -1,0 +1,155 @@
+#include <windows.h>
+
+#include <vector>
+
+#include "installer/apply_exe_patch.h"
+#include "installer/patch_trailer.h"
+#include "tools/vlmpatch/files.h"
+
+namespace {
+
+std::string reason(DWORD code) {
+  char* buffer = nullptr;
+  const DWORD n = FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<LPSTR>(&buffer), 0, nullptr);
+  std::string text = n ? std::string(buffer, n) : std::string();
+  if (buffer) LocalFree(buffer);
+  while (!text.empty() &&
+         (text.back() == '\r' || text.back() == '\n' || text.back() == ' ' || text.back() == '.'))
+    text.pop_back();
+  if (text.empty()) return "błąd systemu " + std::to_string(code);
+  return text + " (" + std::to_string(code) + ")";
+}
+
+class Handle {
+ public:
+  explicit Handle(HANDLE h) : h_(h) {}
+  ~Handle() {
+    if (valid()) CloseHandle(h_);
+  }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  bool valid() const { return h_ != INVALID_HANDLE_VALUE; }
+  HANDLE get() const { return h_; }
+  bool close() {
+    HANDLE h = h_;
+    h_ = INVALID_HANDLE_VALUE;
+    return CloseHandle(h) != 0;
+  }
+
+ private:
+  HANDLE h_;
+};
+
+std::string folder_of(const std::string& path) {
+  const std::string::size_type cut = path.find_last_of("\\/:");
+  if (cut == std::string::npos) return ".";
+  return path.substr(0, cut + 1);
+}
+
+bool file_identity(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
+  Handle h(CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, OPEN_EXISTING, 0, nullptr));
+  return h.valid() && GetFileInformationByHandle(h.get(), &info);
+}
+
+}  // namespace
+
+std::string read_file(const std::string& path, FileBytes& out, std::uint32_t* crc) {
+  Handle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                          FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!file.valid()) return reason(GetLastError());
+  DWORD high = 0;
+  const DWORD low = GetFileSize(file.get(), &high);
+  if (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) return reason(GetLastError());
+  if (high != 0) return reason(ERROR_FILE_TOO_LARGE);
+  out.data.reset(new unsigned char[low ? low : 1]);
+  out.size = low;
+  std::uint32_t sum = 0;
+  DWORD done = 0;
+  const DWORD piece = 1 << 20;
+  while (done < low) {
+    DWORD got = 0;
+    const DWORD want = low - done < piece ? low - done : piece;
+    if (!ReadFile(file.get(), out.data.get() + done, want, &got, nullptr))
+      return reason(GetLastError());
+    if (got == 0) return reason(ERROR_HANDLE_EOF);
+    if (crc) sum = crc32_update(sum, out.data.get() + done, got);
+    done += got;
+  }
+  if (crc) *crc = sum;
+  return "";
+}
+
+std::string write_file_replacing(const std::string& path, const void* data, std::size_t size) {
+  char temp[MAX_PATH];
+  if (!GetTempFileNameA(folder_of(path).c_str(), "vlp", 0, temp)) return reason(GetLastError());
+  DWORD error = NO_ERROR;
+  {
+    Handle file(CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                            nullptr));
+    if (!file.valid()) {
+      error = GetLastError();
+    } else {
+      const unsigned char* p = static_cast<const unsigned char*>(data);
+      std::size_t left = size;
+      while (error == NO_ERROR && left > 0) {
+        DWORD put = 0;
+        const DWORD want = left < (1u << 20) ? static_cast<DWORD>(left) : (1u << 20);
+        if (!WriteFile(file.get(), p, want, &put, nullptr))
+          error = GetLastError();
+        else if (put == 0)
+          error = ERROR_WRITE_FAULT;
+        p += put;
+        left -= put;
+      }
+      if (error == NO_ERROR && !FlushFileBuffers(file.get())) error = GetLastError();
+      if (!file.close() && error == NO_ERROR) error = GetLastError();
+    }
+  }
+  if (error == NO_ERROR &&
+      !MoveFileExA(temp, path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    error = GetLastError();
+  if (error != NO_ERROR) {
+    DeleteFileA(temp);
+    return reason(error);
+  }
+  return "";
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+  BY_HANDLE_FILE_INFORMATION ia, ib;
+  return file_identity(a, ia) && file_identity(b, ib) &&
+         ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
+         ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
+}
+
+std::string replace_executable(const std::string& listPath, const std::string& exePath,
+                               const unsigned char*, std::size_t) {
+  apply_exe_patch(listPath, exePath);
+  return "";
+}
+
+void write_stream(int stream, const std::string& text) {
+  HANDLE h = GetStdHandle(stream == 2 ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+  if (h == INVALID_HANDLE_VALUE || h == nullptr || text.empty()) return;
+  DWORD mode;
+  if (GetConsoleMode(h, &mode)) {
+    // A console shows its own (OEM) code page: hand it the text as Unicode.
+    const int n = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
+                                      nullptr, 0);
+    std::vector<wchar_t> wide(n > 0 ? n : 1);
+    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
+    DWORD put = 0;
+    WriteConsoleW(h, wide.data(), static_cast<DWORD>(n), &put, nullptr);
+    return;
+  }
+  DWORD put = 0;
+  const char* p = text.data();
+  DWORD left = static_cast<DWORD>(text.size());
+  while (left > 0 && WriteFile(h, p, left, &put, nullptr) && put > 0) {
+    p += put;
+    left -= put;
+  }
+}
