@@ -17,7 +17,7 @@ runs() { cat "$LM_SRC/fld/etapy.log" 2>/dev/null | tr -d '\r ' | sort | xargs; }
 
 lm_start
 lm_to_location
-lm_browse 'C:\Gry\Velmora Saga\VLM.exe'
+lm_browse_in 'C:\Gry\Velmora Saga' 'VLM.exe'
 expect_eq "exepath after Browse" 'C:\Gry\Velmora Saga\VLM.exe' "$(drv gettext "$LM_TITLE" $ID_EXEPATH)"
 
 # An attempt that fails: the patch list is missing.
@@ -27,14 +27,15 @@ lm_error_box "missing patch list"
 lm_expect_same "VLM.exe unchanged after the failed attempt" "$GAME/VLM.exe" "$LM_REF/VLM.exe"
 mv "$E2E_TMP/patch-exe.txt" "$LM_SRC/patch-exe.txt"
 
-# The payload's scripts appear now, in the package's "fld".
+# The payload's scripts appear now, in the package's "fld": the battle
+# script first (the two would write their log at the same moment otherwise).
 mkdir -p "$LM_SRC/fld"
 cp -r "$PAYLOAD/battle" "$PAYLOAD/import" "$LM_SRC/fld/"
-for s in battle import; do
-  cp "$PAYLOAD/$s.bat" "$LM_SRC/fld/$s.tmp" && mv "$LM_SRC/fld/$s.tmp" "$LM_SRC/fld/$s.bat"
-done
-expect_eventually "both stages ran in the package's fld" "battle import" 12 runs
-sleep 3
+cp "$PAYLOAD/battle.bat" "$LM_SRC/fld/battle.tmp" && mv "$LM_SRC/fld/battle.tmp" "$LM_SRC/fld/battle.bat"
+expect_eventually "battle stage ran in the package's fld" "battle" 6 runs
+cp "$PAYLOAD/import.bat" "$LM_SRC/fld/import.tmp" && mv "$LM_SRC/fld/import.tmp" "$LM_SRC/fld/import.bat"
+expect_eventually "import stage ran in the package's fld" "battle import" 10 runs
+sleep 2
 expect_eq "each stage ran once" "battle import" "$(runs)"
 expect_ok "import stage's work done" test -f "$LM_SRC/fld/gotowe/dialogi.txt"
 expect_ok "battle stage's work done" test -f "$LM_SRC/fld/gotowe/bitwy.txt"
