@@ -9,9 +9,11 @@
 lm_begin
 PAYLOAD=$VLM_ROOT/package/payload/fld
 runs() { cat "$LM_SRC/fld/etapy.log" 2>/dev/null | grep -c "^$1"; }
+# Times in seconds with a decimal point: awk and sleep in the C locale.
 now() { date +%s.%N; }
+calc() { LC_ALL=C awk "$@"; }
 # Sleeps until the given time (from now()).
-sleep_until() { sleep "$(awk -v t="$1" -v n="$(now)" 'BEGIN { d = t - n; print d > 0 ? d : 0 }')"; }
+sleep_until() { LC_ALL=C sleep "$(calc -v t="$1" -v n="$(now)" 'BEGIN { d = t - n; printf "%.3f", (d > 0 ? d : 0) }')"; }
 
 lm_start
 shown=$(now)
@@ -24,9 +26,9 @@ until [ "$(wc -l < "$E2E_TMP/prog$SHOWS.out" 2>/dev/null)" -ge 2 ]; do
   [ $((SECONDS - start)) -lt 15 ] || fail "the slideshow did not change its picture"
   sleep 0.05
 done
-timers_start=$(awk -v t="$(now)" 'BEGIN { printf "%.3f", t - 8 }')
+timers_start=$(calc -v t="$(now)" 'BEGIN { printf "%.3f", t - 8 }')
 expect_eq "first picture change about 8 s after the window appeared" "ok" \
-  "$(awk -v s="$timers_start" -v w="$shown" 'BEGIN { d = s - w; print (d > -2 && d < 0.5) ? "ok" : d + 8 " s" }')"
+  "$(calc -v s="$timers_start" -v w="$shown" 'BEGIN { d = s - w; print ((d > -2 && d < 0.5) ? "ok" : (d + 8) " s") }')"
 lm_expect_no_file "no stage ran while the scripts are absent" "$LM_SRC/fld/etapy.log"
 expect_ok "window still there" drv exists "$LM_TITLE" >/dev/null
 
@@ -41,14 +43,25 @@ expect_eq "battle script started once" 1 "$(runs battle)"
 expect_eq "import not started" 0 "$(runs import)"
 
 # The import script appears half a second after an import-watcher tick: it
-# waits for the next one, 5 s after the last.
+# is started at the next one, 5 s after the last. The start is seen as the
+# command processor's process of this prefix that names the script.
 cp -r "$PAYLOAD/import" "$LM_SRC/fld/"
 cp "$PAYLOAD/import.bat" "$LM_SRC/fld/import.tmp"
-appear=$(awk -v s="$timers_start" -v n="$(now)" 'BEGIN { t = s + 5.5; while (t < n + 0.2) t += 5; printf "%.3f", t }')
+appear=$(calc -v s="$timers_start" -v n="$(now)" 'BEGIN { t = s + 5.5; while (t < n + 0.2) t += 5; printf "%.3f", t }')
 sleep_until "$appear"
 mv "$LM_SRC/fld/import.tmp" "$LM_SRC/fld/import.bat"
-sleep_until "$(awk -v t="$appear" 'BEGIN { printf "%.3f", t + 3.5 }')"
-expect_eq "import script waits for the next import-watcher tick" 0 "$(runs import)"
+started=none
+while [ "$(calc -v t="$appear" -v n="$(now)" 'BEGIN { print (n - t < 9) }')" = 1 ]; do
+  for pid in $(pgrep -f 'import\.bat'); do
+    if grep -qzxF "WINEPREFIX=$WINEPREFIX" "/proc/$pid/environ" 2>/dev/null; then
+      started=$(calc -v t="$appear" -v n="$(now)" 'BEGIN { printf "%.1f", n - t }')
+      break 2
+    fi
+  done
+  sleep 0.05
+done
+expect_eq "import script started at the next import-watcher tick, 4.5 s later" "ok" \
+  "$(calc -v d="$started" 'BEGIN { print ((d != "none" && d >= 3.7 && d <= 7.5) ? "ok" : d " s") }')"
 expect_eventually "import script started" 1 5 runs import
 sleep 7
 expect_eq "import script started once" 1 "$(runs import)"
@@ -62,4 +75,4 @@ expect_eq "slideshow changes 8 s apart" "ok" \
   "$(tr -d '\r' < "$E2E_TMP/prog$SHOWS.out" | awk -F'\t' '
       NR > 2 { d = $1 - prev; if (d < 7500 || d > 8500) bad = bad " " d " ms"; n++ }
       NR > 1 { prev = $1 }
-      END { print (n >= 2 && bad == "") ? "ok" : n " gaps:" bad }')"
+      END { print ((n >= 2 && bad == "") ? "ok" : n " gaps:" bad) }')"
