@@ -24,25 +24,24 @@ TNotifyEvent Bind(TForm1* form, void (TForm1::*handler)(TObject*)) {
   return [form, handler](TObject* sender) { (form->*handler)(sender); };
 }
 
-std::string WorkingDirectory() {
-  char dir[MAX_PATH] = "";
-  GetCurrentDirectoryA(MAX_PATH, dir);
-  return dir;
-}
+// The source folder: the working directory when the form was created, where
+// the package's files lie.
+std::string SourceFolder() { return Form1->FileListBox1->Directory(); }
 
 // Starts a stage script in a command window. The shell gets the script's
 // full path: a relative name with a working folder would be looked up inside
 // that folder.
 void StartScript(const std::string& script, const std::string& folder) {
-  const std::string cwd = WorkingDirectory();
-  const std::string path = langmend::script_full_path(cwd, script);
-  const std::string dir = langmend::script_full_path(cwd, folder);
+  const std::string path = langmend::script_full_path(SourceFolder(), script);
+  const std::string dir = langmend::script_full_path(SourceFolder(), folder);
   ShellExecuteA(nullptr, "Open", path.c_str(), nullptr, dir.c_str(), SW_SHOW);
 }
 
 // The presence test of a watcher: the script can be opened for reading (a
 // file still being written cannot).
-bool StartScriptIfPresent(const std::string& script, const std::string& folder, TTimer* watcher) {
+bool StartScriptIfPresent(const std::string& name, TTimer* watcher) {
+  const std::string folder = langmend::stage_folder(gamedir, SourceFolder());
+  const std::string script = folder + name;
   HANDLE file = CreateFileA(script.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   const bool found = file != INVALID_HANDLE_VALUE;
@@ -54,8 +53,30 @@ bool StartScriptIfPresent(const std::string& script, const std::string& folder, 
   return found;
 }
 
+// Runs a command line hidden, in the given working folder, without waiting.
+void RunHidden(const std::string& commandLine, const std::string& folder) {
+  std::string line = commandLine;
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = SW_HIDE;
+  PROCESS_INFORMATION process = {};
+  if (CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
+                     &startup, &process)) {
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+}
+
 class WinInstallActions : public langmend::InstallActions {
 public:
+  std::string full_path(const std::string& path) override {
+    char buffer[MAX_PATH];
+    char* name = nullptr;
+    const DWORD n = GetFullPathNameA(path.c_str(), MAX_PATH, buffer, &name);
+    if (n == 0 || n >= MAX_PATH) return "";
+    return std::string(buffer, n);
+  }
   void create_directory(const std::string& path) override { CreateDirectoryA(path.c_str(), nullptr); }
   void copy_file_no_overwrite(const std::string& from, const std::string& to) override {
     CopyFileA(from.c_str(), to.c_str(), TRUE);
@@ -243,6 +264,8 @@ TForm1::TForm1() : TForm("TForm1", 503, 410, kApplicationTitle) {
 
   OpenDialog1 = new TOpenDialog(this);
   OpenDialog1->Filter = "VLM, wydanie oryginalne|VLM.exe|VLM, gra z platformy Steam|VLM_EN.exe";
+  // The dialog would leave the working directory in the folder browsed to.
+  OpenDialog1->NoChangeDir = true;
   Own(OpenDialog1);
 
   Timer1 = new TTimer(this, 8000, true);
@@ -267,9 +290,10 @@ TForm1::TForm1() : TForm("TForm1", 503, 410, kApplicationTitle) {
 }
 
 // "Dalej >": the payload is unpacked in the background while the credits
-// count down.
+// count down, into the source folder, where the watchers look for the
+// preparation scripts.
 void TForm1::Button1Click(TObject*) {
-  WinExec("unloc.exe x -y tr.7z", SW_HIDE);
+  RunHidden("unloc.exe x -y tr.7z", FileListBox1->Directory());
   powitanie->Hide();
   discspace->Hide();
   Label2->Hide();
@@ -344,13 +368,13 @@ void TForm1::Button2Click(TObject*) {
 
 // Import watcher: starts the import script once the payload has produced it.
 void TForm1::Button3Click(TObject*) {
-  StartScriptIfPresent(gamedir + "fld\\import.bat", gamedir + "fld\\", Timer2);
+  StartScriptIfPresent("import.bat", Timer2);
   if (!battle_started) Timer3->SetEnabled(true);
 }
 
 // Battle watcher.
 void TForm1::Button4Click(TObject*) {
-  if (StartScriptIfPresent(gamedir + "fld\\battle.bat", gamedir + "fld\\", Timer3))
+  if (StartScriptIfPresent("battle.bat", Timer3))
     battle_started = true;
 }
 

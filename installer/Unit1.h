@@ -65,7 +65,7 @@ public:
 extern TForm1* Form1;
 
 // The game-folder prefix, set by the installation procedure; while it is
-// empty the script paths are relative to the working directory.
+// empty the stage scripts are looked for in the source folder.
 extern std::string gamedir;
 
 // The application title, also the caption of every message box.

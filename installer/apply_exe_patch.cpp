@@ -125,34 +125,46 @@ std::string write_temp_beside(const std::string& exePath, const std::vector<unsi
   return temp;
 }
 
-bool replace_file(const std::string& from, const std::string& to) {
-  if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    return true;
-  if (GetLastError() != ERROR_CALL_NOT_IMPLEMENTED) return false;
-  return replace_file_by_renames(from, to);
+// The executable's place is taken by the patched copy `temp` through
+// ReplaceFile, which gives the new file the executable's attributes, creation
+// time and access rights. The original goes to a backup name meanwhile, so that
+// a replace that fails halfway can be undone; afterwards the backup is
+// removed. Every failure throws, with the executable as it was, or, should it
+// not be put back, with the name under which its bytes were kept.
+void replace_executable(const std::string& exePath, const std::string& temp) {
+  const char* what = "Nie można zastąpić pliku";
+  char backup[MAX_PATH];
+  if (!GetTempFileNameA(folder_of(exePath).c_str(), "lmo", 0, backup)) {
+    const DWORD error = GetLastError();
+    DeleteFileA(temp.c_str());
+    fail_file(what, exePath, error, kUnchanged);
+  }
+  // Only the unique name is wanted: the replace makes the file itself.
+  DeleteFileA(backup);
+  // ReplaceFile merges the attributes on Windows but not under Wine: the new
+  // file gets them first. A patched file is one to be archived again.
+  const DWORD attributes = GetFileAttributesA(exePath.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES)
+    SetFileAttributesA(temp.c_str(), (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                                    FILE_ATTRIBUTE_NOT_CONTENT_INDEXED)) |
+                                         FILE_ATTRIBUTE_ARCHIVE);
+  if (ReplaceFileA(exePath.c_str(), temp.c_str(), backup, 0, nullptr, nullptr)) {
+    DeleteFileA(backup);
+    return;
+  }
+  const DWORD error = GetLastError();
+  DeleteFileA(temp.c_str());
+  // The replace stopped before the executable was moved aside, or after it
+  // was moved aside but before the new file took its name.
+  if (GetFileAttributesA(exePath.c_str()) == INVALID_FILE_ATTRIBUTES &&
+      !MoveFileA(backup, exePath.c_str()))
+    fail_file(what, exePath, error,
+              (std::string(" Plik programu został zachowany pod nazwą \"") + backup + "\".").c_str());
+  DeleteFileA(backup);
+  fail_file(what, exePath, error, kUnchanged);
 }
 
 }  // namespace
-
-bool replace_file_by_renames(const std::string& from, const std::string& to) {
-  char aside[MAX_PATH];
-  if (!GetTempFileNameA(folder_of(to).c_str(), "lmo", 0, aside)) return false;
-  DeleteFileA(aside);
-  if (!MoveFileA(to.c_str(), aside)) {
-    DWORD error = GetLastError();
-    DeleteFileA(aside);
-    SetLastError(error);
-    return false;
-  }
-  if (!MoveFileA(from.c_str(), to.c_str())) {
-    DWORD error = GetLastError();
-    MoveFileA(aside, to.c_str());
-    SetLastError(error);
-    return false;
-  }
-  DeleteFileA(aside);
-  return true;
-}
 
 void apply_exe_patch(const std::string& listPath, const std::string& exePath) {
   const std::vector<unsigned char> list =
@@ -163,9 +175,5 @@ void apply_exe_patch(const std::string& listPath, const std::string& exePath) {
   patch_image(reinterpret_cast<const char*>(list.data()), list.size(), image);
 
   const std::string temp = write_temp_beside(exePath, image);
-  if (!replace_file(temp, exePath)) {
-    DWORD error = GetLastError();
-    DeleteFileA(temp.c_str());
-    fail_file("Nie można zastąpić pliku", exePath, error, kUnchanged);
-  }
+  replace_executable(exePath, temp);
 }

@@ -8,18 +8,12 @@ const char* const kClosingMessage =
     "Proszę nie wyłączać okna programu cmd.exe, wyłączy się ono samo.\n"
     "Po tym, instalacja spolszczenia zostanie zakończona. Miłej zabawy!";
 
-void run_installation(const InstallRequest& request, std::string& gamedir,
-                      InstallActions& actions) {
+// The steps after the path was accepted; the procedure's order.
+static void install(const InstallRequest& request, const std::string& exe,
+                    const std::string& gamedir, InstallActions& actions) {
   const bool steam = request.edition == Edition::Steam;
-  const std::string& exe = request.exePath;
   const std::string& src = request.sourceFolder;
   const std::string fieldScript = steam ? "field-steam.bat" : "field.bat";
-
-  // Nothing is touched before the path is known to name the edition's
-  // executable.
-  const std::string prefix = game_folder_prefix(exe, request.edition);
-  actions.check_target(src + "\\" + "patch-exe.txt", exe);
-  gamedir = prefix;
 
   const std::string work = gamedir + "fld";
   const std::string exeBackup = gamedir + "vlmold.exe";
@@ -50,6 +44,32 @@ void run_installation(const InstallRequest& request, std::string& gamedir,
   actions.show_message(kClosingMessage);
   actions.start_script(gamedir + "fld\\" + fieldScript, gamedir + "fld\\");
   actions.end_process();
+}
+
+void run_installation(const InstallRequest& request, std::string& gamedir,
+                      InstallActions& actions) {
+  // The file-name check looks at the path the system will open: "E:VLM.exe"
+  // means a folder of drive E:, not the prefix "E:". A path that cannot be
+  // resolved is refused as a wrong one.
+  std::string exe = request.exePath;
+  if (!exe.empty()) {
+    exe = actions.full_path(request.exePath);
+    if (exe.empty()) throw wrong_executable_error(request.exePath, request.edition);
+  }
+
+  // Nothing is touched before the path is known to name the edition's
+  // executable, and, when the patch list names the executable it was made
+  // for, that this is it.
+  const std::string prefix = game_folder_prefix(exe, request.edition);
+  actions.check_target(request.sourceFolder + "\\" + "patch-exe.txt", exe);
+  const std::string before = gamedir;
+  gamedir = prefix;
+  try {
+    install(request, exe, prefix, actions);
+  } catch (...) {
+    gamedir = before;
+    throw;
+  }
 }
 
 }  // namespace langmend

@@ -25,6 +25,10 @@ struct InstallRequest {
 class InstallActions {
 public:
   virtual ~InstallActions() = default;
+  // The path as the system takes it: full, with "." and ".." resolved and a
+  // drive-relative path put under that drive's current folder. Empty when
+  // it cannot be resolved.
+  virtual std::string full_path(const std::string& path) = 0;
   virtual void create_directory(const std::string& path) = 0;
   virtual void copy_file_no_overwrite(const std::string& from, const std::string& to) = 0;
   virtual void rename_file(const std::string& from, const std::string& to) = 0;
@@ -38,11 +42,13 @@ public:
   virtual void end_process() = 0;
 };
 
-// Runs the procedure. gamedir receives the game-folder prefix once the path
-// is accepted; a PathError, or the refusal of an executable the patch list was
-// not made for, leaves it and every file untouched. An exception
-// from the patch stops the procedure there: the executable is as it was and
-// no backup has been deleted.
+// Runs the procedure. The typed path is resolved first, and every step uses
+// the resolved path. gamedir receives the game-folder prefix once the path is
+// accepted; a PathError, or the refusal of an executable the patch list was
+// not made for, leaves it and every file untouched. An exception from
+// the patch stops the procedure there: the executable is as it was, no backup
+// has been deleted, and gamedir is put back, so that the stage watchers go on
+// looking in the package's folder.
 void run_installation(const InstallRequest& request, std::string& gamedir,
                       InstallActions& actions);
 

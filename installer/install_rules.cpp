@@ -28,16 +28,31 @@ static std::string edition_hint(Edition edition) {
              : "plik VLM.exe gry w wersji na 5 płytach CD";
 }
 
+PathError wrong_executable_error(const std::string& path, Edition edition) {
+  const std::string name = edition_exe_name(edition);
+  return PathError("Wskazany plik nie jest plikiem " + name + ":\n" + path + "\n\nWskaż " +
+                   edition_hint(edition) + " albo wybierz inną wersję gry.");
+}
+
+// A colon belongs only after a drive letter; anywhere else it names an
+// alternate data stream.
+static bool has_stray_colon(const std::string& path) {
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    if (path[i] != ':') continue;
+    const char drive = ascii_lower(path[0]);
+    if (i != 1 || drive < 'a' || drive > 'z') return true;
+  }
+  return false;
+}
+
 std::string game_folder_prefix(const std::string& exePath, Edition edition) {
   const std::string name = edition_exe_name(edition);
   if (exePath.empty())
     throw PathError("Nie wskazano pliku exe gry.\n\nKliknij przycisk „Przeglądaj” i wskaż " +
                     edition_hint(edition) + ".");
-  if (exePath.size() < name.size() ||
+  if (exePath.size() < name.size() || has_stray_colon(exePath) ||
       !same_name_ignoring_case(file_name_of(exePath), name))
-    throw PathError("Wskazany plik nie jest plikiem " + name + ":\n" + exePath +
-                    "\n\nWskaż " + edition_hint(edition) +
-                    " albo wybierz inną wersję gry.");
+    throw wrong_executable_error(exePath, edition);
   return exePath.substr(0, exePath.size() - name.size());
 }
 
@@ -51,12 +66,16 @@ bool is_absolute_path(const std::string& path) {
   return !path.empty() && (path[0] == '\\' || path[0] == '/');
 }
 
-std::string script_full_path(const std::string& workingDirectory,
-                             const std::string& path) {
-  if (is_absolute_path(path) || workingDirectory.empty()) return path;
-  const char last = workingDirectory.back();
-  if (last == '\\' || last == '/') return workingDirectory + path;
-  return workingDirectory + "\\" + path;
+std::string script_full_path(const std::string& base, const std::string& path) {
+  if (is_absolute_path(path) || base.empty()) return path;
+  const char last = base.back();
+  if (last == '\\' || last == '/') return base + path;
+  return base + "\\" + path;
+}
+
+std::string stage_folder(const std::string& gamedir, const std::string& sourceFolder) {
+  if (!gamedir.empty()) return gamedir + "fld\\";
+  return script_full_path(sourceFolder, "fld\\");
 }
 
 }  // namespace langmend

@@ -21,6 +21,9 @@ public:
   explicit PathError(const std::string& message) : std::runtime_error(message) {}
 };
 
+// The error for a path that does not name the edition's executable.
+PathError wrong_executable_error(const std::string& path, Edition edition);
+
 // The file name of a path: what follows the last "\", "/" or drive colon.
 std::string file_name_of(const std::string& path);
 
@@ -29,9 +32,10 @@ bool same_name_ignoring_case(const std::string& a, const std::string& b);
 
 // The game-folder prefix: the executable path less the length of the
 // edition's executable name, so that it keeps its trailing backslash. Throws
-// PathError when the path is shorter than that name, or when its file name is
-// not the edition's executable: the fixed cut would otherwise name folders
-// beside the game folder.
+// PathError when the path is shorter than that name, when its file name is
+// not the edition's executable (the fixed cut would otherwise name folders
+// beside the game folder), or when it holds a colon anywhere but after a
+// drive letter (every step would then act on an alternate data stream).
 std::string game_folder_prefix(const std::string& exePath, Edition edition);
 
 // The caption of the agreement button while it counts down: "Zgadzam się (n)".
@@ -42,8 +46,12 @@ std::string countdown_caption(int secondsLeft);
 bool is_absolute_path(const std::string& path);
 
 // The path of a stage script as given to the shell: a relative path is put
-// under the working directory, an absolute one is kept.
-std::string script_full_path(const std::string& workingDirectory,
-                             const std::string& path);
+// under the base folder (the source folder), an absolute one is kept.
+std::string script_full_path(const std::string& base, const std::string& path);
+
+// The folder where the stage scripts are looked for and run: the game's
+// "fld\" once gamedir is set, the package's "fld\" in the source folder
+// before. Never relative: the open-file dialog moves the working directory.
+std::string stage_folder(const std::string& gamedir, const std::string& sourceFolder);
 
 }  // namespace langmend

@@ -40,7 +40,8 @@ if(CMAKE_CROSSCOMPILING)
     add_executable(lmtool ${VLM_ROOT}/tests/e2e/langmend/lmtool.cpp)
     target_include_directories(lmtool PRIVATE ${VLM_ROOT})
     foreach(_t IN ITEMS cd_edition backup_second_run steam_edition bad_patch
-                        path_errors countdown watchers polish_texts)
+                        path_errors countdown watchers polish_texts
+                        stages_after_browse)
       vlm_e2e_test(langmend_${_t}
         SCRIPT ${VLM_ROOT}/tests/e2e/langmend/${_t}_test.sh TIMEOUT 240)
     endforeach()

@@ -449,7 +449,13 @@ bool TOpenDialog::Execute() {
   ofn.lpstrFile = file.data();
   ofn.nMaxFile = static_cast<DWORD>(file.size());
   ofn.Flags = OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_EXPLORER;
-  if (!GetOpenFileNameA(&ofn)) return false;
+  char cwd[MAX_PATH] = "";
+  const DWORD cwdLength = NoChangeDir ? GetCurrentDirectoryA(MAX_PATH, cwd) : 0;
+  const bool keepCwd = cwdLength > 0 && cwdLength < MAX_PATH;
+  if (NoChangeDir) ofn.Flags |= OFN_NOCHANGEDIR;
+  const bool chosen = GetOpenFileNameA(&ofn) != FALSE;
+  if (keepCwd) SetCurrentDirectoryA(cwd);
+  if (!chosen) return false;
   FileName = file.data();
   return true;
 }

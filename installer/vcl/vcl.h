@@ -245,6 +245,9 @@ public:
   explicit TOpenDialog(TForm* owner) : owner_(owner) {}
   std::string Filter;  // "description|mask|description|mask"
   std::string FileName;
+  // ofNoChangeDir: the working directory is put back when the dialog closes
+  // (GetOpenFileName itself ignores OFN_NOCHANGEDIR on Windows).
+  bool NoChangeDir = false;
   bool Execute();
 
 private:

@@ -88,6 +88,19 @@ lm_browse() {
   must drv wait-gone "$LM_DIALOG" 15000
 }
 
+# As a player browses: into the folder FOLDER first (the dialog shows it, and
+# Windows makes it the working directory), then the file NAME there.
+lm_browse_in() {
+  must drv click "$LM_TITLE" $ID_BPRZEGLAD >/dev/null
+  must drv wait-window "$LM_DIALOG" 15000 >/dev/null
+  must drv settext "$LM_DIALOG" $ID_DIALOG_FILE "$1"
+  must drv click "$LM_DIALOG" "text:Otwórz" >/dev/null
+  expect_eventually "the dialog went into $1" "" 10 drv gettext "$LM_DIALOG" $ID_DIALOG_FILE
+  must drv settext "$LM_DIALOG" $ID_DIALOG_FILE "$2"
+  must drv click "$LM_DIALOG" "text:Otwórz" >/dev/null
+  must drv wait-gone "$LM_DIALOG" 15000
+}
+
 lm_browse_cancel() {
   must drv click "$LM_TITLE" $ID_BPRZEGLAD >/dev/null
   must drv wait-window "$LM_DIALOG" 15000 >/dev/null

@@ -2,7 +2,8 @@
 # Paths that do not name the chosen edition's executable are refused with an
 # error box before anything is touched: the empty path of a cancelled first
 # Browse (which also clears a typed path and enables "Zainstaluj"), a path too
-# short for the cut, and the other edition's executable.
+# short for the cut, the other edition's executable, and a path to an
+# alternate data stream.
 . "$VLM_ROOT/tests/e2e/langmend/langmend-lib.sh"
 lm_begin
 GAME="$WINEPREFIX/drive_c/Gry/Velmora Saga"
@@ -44,6 +45,9 @@ cases=(
   "cd|C:\\Gry\\Velmora Saga\\VLM_EN.exe|VLM.exe"
   "steam|C:\\Gry\\Velmora Saga\\VLM.exe|VLM_EN.exe"
   "cd|C:\\Gry\\Velmora Saga\\XVLM.exe|VLM.exe"
+  # A stream of a file "x", and a stream of the executable itself.
+  "cd|C:\\Gry\\Velmora Saga\\x:VLM.exe|nie jest plikiem VLM.exe"
+  "steam|C:\\Gry\\Velmora Saga\\VLM.exe:VLM_EN.exe|nie jest plikiem VLM_EN.exe"
 )
 shot=error-path
 for c in "${cases[@]}"; do

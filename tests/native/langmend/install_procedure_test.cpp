@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -16,7 +18,13 @@ class RecordingActions : public langmend::InstallActions {
 public:
   std::vector<std::string> log;
   bool patchFails = false;
+  // How the system resolves a typed path; a path not listed is already full.
+  std::map<std::string, std::string> fullPaths;
 
+  std::string full_path(const std::string& p) override {
+    auto it = fullPaths.find(p);
+    return it == fullPaths.end() ? p : it->second;
+  }
   void create_directory(const std::string& p) override { log.push_back("mkdir " + p); }
   void copy_file_no_overwrite(const std::string& a, const std::string& b) override {
     log.push_back("copy " + a + " -> " + b);
@@ -103,7 +111,9 @@ TEST(Installation, SteamEditionLeavesTheGamesUtilityAlone) {
 }
 
 // A failed patch stops everything after it: the backups stay, nothing is
-// deleted, no message, no script, no exit.
+// deleted, no message, no script, no exit. gamedir is empty again, so the
+// stage watchers keep looking in the package's folder, where the payload
+// puts their scripts.
 TEST(Installation, FailedPatchStopsBeforeAnyDeletion) {
   for (Edition edition : {Edition::CD, Edition::Steam}) {
     RecordingActions a;
@@ -112,6 +122,7 @@ TEST(Installation, FailedPatchStopsBeforeAnyDeletion) {
     const char* exe = edition == Edition::CD ? "D:\\Gry\\VLM.exe" : "D:\\Gry\\VLM_EN.exe";
     EXPECT_THROW(langmend::run_installation(Request(exe, edition, false), gamedir, a),
                  std::runtime_error);
+    EXPECT_EQ(gamedir, "");
     ASSERT_FALSE(a.log.empty());
     EXPECT_EQ(a.log.back().rfind("patch ", 0), 0u) << a.log.back();
     for (const std::string& line : a.log) EXPECT_EQ(line.rfind("delete", 0), std::string::npos);
@@ -126,10 +137,15 @@ TEST(Installation, RefusedPathTouchesNothing) {
       Request("C:\\VLM", Edition::Steam, false),
       Request("D:\\Gry\\VLM_EN.exe", Edition::CD, false),
       Request("D:\\Gry\\VLM.exe", Edition::Steam, false),
+      // An alternate data stream of a file "x".
+      Request("C:\\Gry\\x:VLM.exe", Edition::CD, false),
+      // A typed path the system cannot resolve.
+      Request("<unresolvable>\\VLM.exe", Edition::CD, false),
   };
   for (const InstallRequest& r : requests) {
     SCOPED_TRACE(r.exePath);
     RecordingActions a;
+    a.fullPaths = {{"<unresolvable>\\VLM.exe", ""}};
     std::string gamedir = "before";
     EXPECT_THROW(langmend::run_installation(r, gamedir, a), langmend::PathError);
     EXPECT_TRUE(a.log.empty());
@@ -174,6 +190,37 @@ TEST(Installation, ExecutableCheckedBeforeAnythingIsTouched) {
     EXPECT_THROW(langmend::run_installation(Request("", edition, false), gamedir, wrongPath),
                  langmend::PathError);
     EXPECT_TRUE(wrongPath.log.empty());
+  }
+}
+
+// The typed path is resolved before the check, and every step uses the
+// resolved path: a drive-relative "E:VLM.exe" works in E:'s current folder,
+// where the field script is then found too.
+TEST(Installation, TypedPathIsResolvedFirst) {
+  const struct {
+    const char* typed;
+    const char* full;
+    const char* gamedir;
+  } cases[] = {
+      {"E:VLM.exe", "E:\\Gry\\VLM.exe", "E:\\Gry\\"},
+      {"..\\Gry\\Velmora\\vlm.exe", "C:\\Gry\\Velmora\\vlm.exe", "C:\\Gry\\Velmora\\"},
+      {"VLM.exe", "C:\\Pakiet\\VLM.exe", "C:\\Pakiet\\"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    RecordingActions a;
+    a.fullPaths = {{c.typed, c.full}};
+    std::string gamedir;
+    langmend::run_installation(Request(c.typed, Edition::CD, true), gamedir, a);
+    const std::string dir = c.gamedir;
+    EXPECT_EQ(gamedir, dir);
+    ASSERT_GE(a.log.size(), 3u);
+    EXPECT_EQ(a.log[0], "mkdir " + dir + "fld");
+    EXPECT_EQ(a.log[1], "copy " + std::string(c.full) + " -> " + dir + "vlmold.exe");
+    const std::string shell = "shell " + dir + "fld\\field.bat in " + dir + "fld\\";
+    EXPECT_NE(std::find(a.log.begin(), a.log.end(), "patch C:\\Pakiet\\patch-exe.txt " + std::string(c.full)),
+              a.log.end());
+    EXPECT_EQ(a.log[a.log.size() - 2], shell);
   }
 }
 

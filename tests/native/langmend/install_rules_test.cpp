@@ -34,6 +34,16 @@ const PrefixCase kPrefixCases[] = {
     {"C:\\Gry\\VLM.exe\\", Edition::CD, nullptr},
     {"C:\\Gry\\setup.exe", Edition::CD, nullptr},
     {"C:\\Gry\\VLM.ex_", Edition::CD, nullptr},
+    {"\\\\serwer\\gry\\VLM.exe", Edition::CD, "\\\\serwer\\gry\\"},
+    // Refused: a colon anywhere but after a drive letter names an alternate
+    // data stream (or nothing the system can open).
+    {"C:\\Gry\\x:VLM.exe", Edition::CD, nullptr},
+    {"C:\\Gry:x\\VLM.exe", Edition::CD, nullptr},
+    {"C:\\Gry\\VLM_EN.exe:VLM_EN.exe", Edition::Steam, nullptr},
+    {"\\\\serwer\\gry\\x:VLM.exe", Edition::CD, nullptr},
+    {"\\\\?\\C:\\Gry\\VLM.exe", Edition::CD, nullptr},
+    {"C::\\Gry\\VLM.exe", Edition::CD, nullptr},
+    {"1:\\Gry\\VLM.exe", Edition::CD, nullptr},
 };
 
 TEST(GameFolderPrefix, CutsTheEditionsNameOrRefusesThePath) {
@@ -62,6 +72,26 @@ TEST(GameFolderPrefix, ErrorNamesTheExpectedFileAndThePath) {
     FAIL() << "no error";
   } catch (const langmend::PathError& e) {
     EXPECT_NE(std::string(e.what()).find("VLM.exe"), std::string::npos) << e.what();
+  }
+}
+
+// The two folders of the stage scripts: the package's "fld" until the game
+// folder is known, then the game's; always a full path when the source
+// folder is one.
+TEST(StageFolder, PackageFolderUntilTheGameFolderIsKnown) {
+  struct {
+    const char* gamedir;
+    const char* source;
+    const char* folder;
+  } cases[] = {
+      {"", "C:\\Spolszczenie", "C:\\Spolszczenie\\fld\\"},
+      {"", "C:\\", "C:\\fld\\"},
+      {"", "\\\\serwer\\pakiet", "\\\\serwer\\pakiet\\fld\\"},
+      {"D:\\Gry\\Velmora\\", "C:\\Spolszczenie", "D:\\Gry\\Velmora\\fld\\"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.gamedir) + " | " + c.source);
+    EXPECT_EQ(langmend::stage_folder(c.gamedir, c.source), c.folder);
   }
 }
 

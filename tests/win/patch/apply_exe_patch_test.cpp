@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <functional>
 #include <set>
 #include <string>
@@ -220,16 +221,43 @@ TEST_F(ApplyExePatchFailures, ExecutableOpenElsewhere) {
   }
 }
 
-TEST_F(ApplyExePatch, ReplaceByRenames) {
-  const std::string fresh = dir_ + "\\fresh.bin";
-  write_all(fresh, "new bytes");
-  ASSERT_TRUE(replace_file_by_renames(fresh, exe_));
-  EXPECT_EQ(read_all(exe_), "new bytes");
-  EXPECT_EQ(files(), (std::set<std::string>{"VLM.exe", "patch-exe.txt"}));
+// The patched executable keeps what the player's system knew of the old one:
+// its attributes and its creation time. Wine keeps no creation time of its
+// own (it reports the last write time): there the check is traced, and it
+// must be the reason.
+TEST_F(ApplyExePatch, KeepsTheExecutablesAttributesAndCreationTime) {
+  const DWORD attributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
+  const FILETIME created = {0x5a3c2e00, 0x01c2a1f0};  // December 2002
+  {
+    HANDLE h = CreateFileA(exe_.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(SetFileTime(h, &created, nullptr, nullptr)) << GetLastError();
+    CloseHandle(h);
+  }
+  ASSERT_TRUE(SetFileAttributesA(exe_.c_str(), attributes)) << GetLastError();
+  WIN32_FILE_ATTRIBUTE_DATA before;
+  ASSERT_TRUE(GetFileAttributesExA(exe_.c_str(), GetFileExInfoStandard, &before));
+  ASSERT_EQ(before.dwFileAttributes & attributes, attributes);
+  const bool keepsCreationTime = CompareFileTime(&before.ftCreationTime, &created) == 0;
+  Sleep(20);
 
-  // A missing new file: the old one is put back under its name.
-  EXPECT_FALSE(replace_file_by_renames(dir_ + "\\absent.bin", exe_));
-  EXPECT_EQ(read_all(exe_), "new bytes");
+  apply_exe_patch(list_, exe_);
+
+  EXPECT_TRUE(read_all(exe_) == patched_exe());
+  WIN32_FILE_ATTRIBUTE_DATA after;
+  ASSERT_TRUE(GetFileAttributesExA(exe_.c_str(), GetFileExInfoStandard, &after));
+  EXPECT_EQ(after.dwFileAttributes & attributes, attributes)
+      << "attributes " << std::hex << after.dwFileAttributes;
+  if (keepsCreationTime) {
+    EXPECT_EQ(CompareFileTime(&after.ftCreationTime, &created), 0)
+        << "creation time " << std::hex << after.ftCreationTime.dwHighDateTime << ":"
+        << after.ftCreationTime.dwLowDateTime;
+  } else {
+    printf("known platform gap: no creation time of its own, reports the last write time\n");
+    EXPECT_EQ(CompareFileTime(&before.ftCreationTime, &before.ftLastWriteTime), 0);
+    EXPECT_EQ(CompareFileTime(&after.ftCreationTime, &after.ftLastWriteTime), 0);
+  }
   EXPECT_EQ(files(), (std::set<std::string>{"VLM.exe", "patch-exe.txt"}));
 }
 
