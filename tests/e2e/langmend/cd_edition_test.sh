@@ -7,7 +7,7 @@
 lm_begin
 GAME="$WINEPREFIX/drive_c/Gry/Velmora Saga"
 lm_game "$GAME" cd
-PKG=${VLM_PACKAGE:-$VLM_BIN/package}
+PKG=$VLM_PACKAGE
 
 lm_start
 e2e_shot 1-welcome >/dev/null

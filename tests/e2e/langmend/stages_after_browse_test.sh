@@ -50,4 +50,4 @@ lm_expect_same "vlmconfig.exe is VLMConfig" "$GAME/vlmconfig.exe" "$LM_REF/VLMCo
 lm_expect_same "fld\\field.bat" "$GAME/fld/field.bat" "$VLM_PACKAGE/field.bat"
 expect_eventually "field script ran in the game's fld" yes 30 \
   bash -c "test -f '$GAME/fld/field.ok' && echo yes"
-lm_expect_same "DATA\\field.loc placed by the script" "$GAME/DATA/field.loc" "$VLM_BIN/package/field.loc"
+lm_expect_same "DATA\\field.loc placed by the script" "$GAME/DATA/field.loc" "$VLM_PACKAGE/field.loc"

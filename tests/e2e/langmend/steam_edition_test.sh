@@ -7,7 +7,7 @@
 lm_begin
 GAME="$WINEPREFIX/drive_c/Steam/steamapps/common/Velmora Saga"
 lm_game "$GAME" steam
-PKG=$VLM_BIN/package
+PKG=$VLM_PACKAGE
 
 lm_start
 lm_to_location
