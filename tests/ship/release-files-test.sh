@@ -12,11 +12,14 @@ bin=${1:?the i686 build folder}
 status=0
 failed() { echo "FAILED: $*"; status=1; }
 
-# The resource types at the top level of the resource directory, in decimal.
+# The resource types at the top level of the resource directory, in decimal,
+# on one line.
 resource_types() {
   i686-w64-mingw32-objdump -p "$1" | sed -n '/The .rsrc Resource Directory section/,$p' |
-    sed -n 's/^[0-9a-f]\{3\}   Entry: ID: 0x\([0-9a-f]*\),.*/\1/p' | while read -r id; do echo $((16#$id)); done
+    sed -n 's/^[0-9a-f]\{3\}   Entry: ID: 0x\([0-9a-f]*\),.*/\1/p' |
+    while read -r id; do echo $((16#$id)); done | xargs
 }
+has_type() { case " $1 " in *" $2 "*) return 0 ;; esac; return 1; }
 
 # A text as the UTF-16 bytes that a version resource holds, in hex.
 utf16_hex() { printf '%s' "$1" | iconv -f UTF-8 -t UTF-16LE | od -An -v -tx1 | tr -d ' \n'; }
@@ -39,22 +42,24 @@ for exe in "$bin/installer/Langmend.exe" "$bin/config/VLMConfig.exe"; do
   if i686-w64-mingw32-objdump -h "$exe" | grep -q ' \.debug'; then
     failed "$name carries debug sections"
   fi
-  resource_types "$exe" | grep -qx 16 || failed "$name has no version resource"
-  echo "$name: $(stat -c %s "$exe") bytes, resource types $(resource_types "$exe" | xargs)"
+  types=$(resource_types "$exe")
+  has_type "$types" 16 || failed "$name has no version resource"
+  echo "$name: $(stat -c %s "$exe") bytes, resource types $types"
 done
 
 lm=$bin/installer/Langmend.exe
 vc=$bin/config/VLMConfig.exe
-resource_types "$lm" | grep -qx 24 || failed "Langmend.exe has no manifest resource"
-resource_types "$vc" | grep -qx 24 && failed "VLMConfig.exe has a manifest resource"
+has_type "$(resource_types "$lm")" 24 || failed "Langmend.exe has no manifest resource"
+has_type "$(resource_types "$vc")" 24 && failed "VLMConfig.exe has a manifest resource"
 
 # The manifest as stored: well-formed, and asking for administrator rights.
 manifest=$(strings -a -n 2 "$lm" | sed -n '/^<?xml/,/^<\/assembly>/p')
 if ! xmllint --noout - <<<"$manifest"; then
   failed "Langmend.exe's manifest is not well-formed XML"
 fi
-xmllint --xpath 'string(//*[local-name()="requestedExecutionLevel"]/@level)' - <<<"$manifest" |
-  grep -qx requireAdministrator || failed "Langmend.exe's manifest does not ask for requireAdministrator"
+level=$(xmllint --xpath 'string(//*[local-name()="requestedExecutionLevel"]/@level)' - <<<"$manifest")
+[ "$level" = requireAdministrator ] ||
+  failed "Langmend.exe's manifest asks for \"$level\", not requireAdministrator"
 
 check_version "$lm" "Instalator spolszczenia Velmora Saga" "Spolszczenie Velmora Saga" \
   "© 2026 Zespół spolszczenia Velmora Saga" "Langmend.exe" "1.1.0"
