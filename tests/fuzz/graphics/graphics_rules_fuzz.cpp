@@ -133,8 +133,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             IsUntestedDriverChosen(settings);
             break;
         case 4:  // the driver list
-            if (settings.driverCount) {
-                int chosen = in.byte() % settings.driverCount;
+            if (int listed = ListedGraphicsDrivers(settings)) {
+                int chosen = in.byte() % listed;
                 controls.driverSelection = chosen;
                 if (ChangeGraphicsDriver(controls, settings, currentDriver, chosen)) {
                     ReadGraphicsControls(controls, settings);
