@@ -136,9 +136,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     if (exitCode == 0) {
       INT_PTR closed = PropertySheetA(&sheetHeader);
       sheetWindow = nullptr;  // gone with the sheet
-      // OK, a failed sheet, or defaults that Cancel could not refuse: save.
-      if (closed != 0 || SheetWasApplied() || CancelWasDisabled())
-        exitCode = static_cast<DWORD>(SaveSettings());
+      if (SaveAfterSheet(closed)) exitCode = static_cast<DWORD>(SaveSettings());
       FreeDevices();
     }
   }
