@@ -42,16 +42,6 @@ namespace {
 PROPSHEETHEADERA sheetHeader;
 char sheetCaption[64];
 
-const char kNoDisplayDriver[] =
-    "Nie można znaleźć karty graficznej kompat. z DirectDraw. VLMSAGA wymaga "
-    "karty graficznej wspierającej DirectDraw.";
-const char kNoSoundDriver[] =
-    "Nie można znaleźć karty dźwiękowej kompat. z DirectSound. VLMSAGA "
-    "wymaga karty dźwiękowej wspierającej DirectSound.";
-const char kNoMidiPort[] =
-    "Nie można znaleźć urządzenia MIDI. VLMSAGA wymaga urządzenia MIDI "
-    "zgodnego z Windows 95.";
-
 }  // namespace
 
 void ShowError(const char *text) {
@@ -67,19 +57,8 @@ int EnumerateDevices() {
   settings.soundDriverCount = EnumerateSoundDrivers(&settings.soundDrivers);
   settings.midiPortCount = EnumerateMidiPorts(settings.midiPorts);
 
-  int missing = 0;
-  if (settings.driverCount == 0) {
-    ShowError(kNoDisplayDriver);
-    missing |= EXIT_NO_DISPLAY_DRIVER;
-  }
-  if (settings.soundDriverCount == 0) {
-    ShowError(kNoSoundDriver);
-    missing |= EXIT_NO_SOUND_DRIVER;
-  }
-  if (settings.midiPortCount == 0) {
-    ShowError(kNoMidiPort);
-    missing |= EXIT_NO_MIDI_PORT;
-  }
+  int missing = CheckDeviceCounts(settings.driverCount, settings.soundDriverCount,
+                                  settings.midiPortCount, ShowError);
   if (missing != 0) FreeDevices();
   return missing;
 }
