@@ -119,6 +119,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
       FreeDevices();
     }
   }
+  WaitForSystemInfo();  // the clock measurement of a start that ended early
   ReleaseMutex(mutex);
   return static_cast<int>(exitCode);
 }

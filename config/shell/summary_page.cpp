@@ -85,6 +85,9 @@ void InitSummaryPage(HWND page, const PROPSHEETPAGEA *description) {
   CentreSheet();
   ApplyRendererRules(*summaryRecord);
   TestDisplayDrivers(sheetWindow, *summaryRecord);
+  // The defaults and the processor line need the clock, measured since the
+  // start beside the enumeration and the display tests.
+  WaitForSystemInfo();
   ValidateSettings(summaryRecord);
   BuildSummaryTexts(summaryRecord);
   for (const ControlText &label : kLabels) SetText(page, label.id, label.text);

@@ -40,6 +40,7 @@ void ShowError(const char* text) {
 }
 UINT CALLBACK AllowPageCallback(HWND, UINT message, LPPROPSHEETPAGEA) { return message == PSPCB_CREATE ? 1 : 0; }
 void FindDataDrive() {}
+void WaitForSystemInfo() {}
 bool ValidateSavedSound(SettingsRecord& s) { return CheckSavedSound(s, false); }
 void ChooseDefaultSound(SettingsRecord& s) { ApplyDefaultSound(s, false); }
 
