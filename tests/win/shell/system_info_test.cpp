@@ -67,9 +67,8 @@ TEST(SystemInfo, TheClockIsMeasuredBesideTheCallerAndJoinedBeforeUse) {
   DWORD joined = timeGetTime() - before;
   EXPECT_GE(joined, 1001u);
   GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernelAfter, &userAfter);
-  unsigned long busy = static_cast<unsigned long>(
-      (reinterpret_cast<ULARGE_INTEGER&>(userAfter).QuadPart -
-       reinterpret_cast<ULARGE_INTEGER&>(userBefore).QuadPart) / 10000);
+  auto hundredNs = [](const FILETIME& t) { return uint64_t(t.dwHighDateTime) << 32 | t.dwLowDateTime; };
+  unsigned long busy = static_cast<unsigned long>((hundredNs(userAfter) - hundredNs(userBefore)) / 10000);
   // Most of the window is slept through: about a tenth of it is spent
   // spinning (all of it when a busy machine overran the sleep).
   printf("identification returned after %lu ms, the clock after %lu ms, %lu ms busy: %s\n",
