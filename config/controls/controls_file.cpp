@@ -16,6 +16,7 @@ bool ControlsLoaded;
 namespace {
 
 const char kFileName[] = "vlminput.cfg";
+const char kTempName[] = "vlminput.tmp";  // the new file until it is complete
 const int kLinesToRead = 2 * COMMAND_COUNT;
 const size_t kPieceLength = 254;  // what one read of a line takes at most
 
@@ -48,11 +49,17 @@ const CommandLine kCommandLines[COMMAND_COUNT] = {
     {"W prawo", 2},
 };
 
-// The path of the file in the folder; false when it does not fit, so that a
+// The path of a file in the folder; false when it does not fit, so that a
 // cut-off name never stands for the file.
-bool ControlsPath(const char *folder, char (&path)[260]) {
-  int length = snprintf(path, sizeof path, kPathFormat, folder, kFileName);
+bool ControlsPath(const char *folder, char (&path)[260], const char *name = kFileName) {
+  int length = snprintf(path, sizeof path, kPathFormat, folder, name);
   return length >= 0 && static_cast<size_t>(length) < sizeof path;
+}
+
+void ReportNotSaved(const char *what, const char *path) {
+  char line[320];
+  snprintf(line, sizeof line, "Controls file not saved: cannot %s %s\n", what, path);
+  controlsFileOps.debugLine(line);
 }
 
 void AppendCommandLines(std::string &out, const int32_t *table) {
@@ -204,14 +211,31 @@ bool ReadControlsFile(const char *folder) {
   return accepted == kLinesToRead;
 }
 
-void WriteControlsFileTo(const char *folder) {
-  char path[260];
-  if (!ControlsPath(folder, path)) return;
-  FILE *file = fopen(path, "wb");
-  if (!file) return;
+bool WriteControlsFileTo(const char *folder) {
+  char path[260], temp[260];
+  if (!ControlsPath(folder, path) || !ControlsPath(folder, temp, kTempName)) return false;
+  // A short file would be rejected at the next start and replaced by the
+  // defaults: the old file stays until the new one is complete on disk.
+  const ControlsFileOps &ops = controlsFileOps;
+  FILE *file = ops.open(temp, "wb");
+  if (!file) {
+    ReportNotSaved("create", temp);
+    return false;
+  }
   std::string data = FormatControlsFile();
-  fwrite(data.data(), 1, data.size(), file);
-  fclose(file);
+  bool written = ops.write(data.data(), 1, data.size(), file) == data.size();
+  bool closed = ops.close(file) == 0;
+  if (!written || !closed) {
+    ops.remove(temp);
+    ReportNotSaved(written ? "close" : "write", temp);
+    return false;
+  }
+  if (!ops.replace(temp, path)) {
+    ops.remove(temp);
+    ReportNotSaved("replace", path);
+    return false;
+  }
+  return true;
 }
 
 void WriteControlsFile() {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <stddef.h>
+#include <stdio.h>
+
 #include <string>
 
 enum { CONTROLS_FOLDER_SIZE = 260 };
@@ -15,8 +17,28 @@ extern char ControlsFolder[CONTROLS_FOLDER_SIZE];
 extern bool ControlsLoaded;
 
 bool ReadControlsFile(const char *folder);
-void WriteControlsFileTo(const char *folder);
+// Writes the file beside the old one (vlminput.tmp) and then puts it in the
+// old one's place in one step: on any failure the old file stays as it was,
+// the temporary file is removed, and a debugger-output line says what
+// failed. True when the new file is in place.
+bool WriteControlsFileTo(const char *folder);
 void WriteControlsFile();
+
+// The file operations of the write, replaceable so that tests can make any
+// of them fail. The platform's own are in controls_file_win.cpp and
+// controls_file_posix.cpp.
+struct ControlsFileOps {
+  FILE *(*open)(const char *path, const char *mode);
+  size_t (*write)(const void *data, size_t size, size_t count, FILE *file);
+  // Puts the data on the disk and closes the file; 0 on success.
+  int (*close)(FILE *file);
+  // Puts the file `from` in the place of `to` in one step; true on success.
+  bool (*replace)(const char *from, const char *to);
+  int (*remove)(const char *path);
+  // One line of the debugger output, ending in "\n".
+  void (*debugLine)(const char *line);
+};
+extern ControlsFileOps controlsFileOps;
 
 // The file's bytes for the current tables, and the reading rules over a
 // file's bytes: both used by the two operations above.

@@ -230,10 +230,14 @@ void TestDisplayDrivers(HWND sheet, SettingsRecord& settings) {
         SetWindowPos(sheet, HWND_NOTOPMOST, sheetX, sheetY, sheetWidth, sheetHeight, SWP_SHOWWINDOW);
         RedrawWindow(sheet, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
         if (result != 0) {
-            SendMessageA(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
             char message[256];
             std::snprintf(message, sizeof message, "0x%0X  %s", unsigned(result), RETRY_MESSAGE);
             ShowError(message);
+            // The sheet is still being created: it has no active page yet
+            // and would drop a Cancel pressed now, and the message box's own
+            // loop dispatches whatever was posted before it. Posted after the
+            // box, the press reaches the sheet once it runs, and closes it.
+            PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
             return;
         }
         if (driver->selectedDevice >= 0 && driver->selectedDevice < MAX_DISPLAY_DEVICES)

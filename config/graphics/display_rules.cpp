@@ -23,7 +23,6 @@ const uint32_t BLEND_INV_SRC_ALPHA = 0x20;     // D3DPBLENDCAPS_INVSRCALPHA
 
 const int MOVIE_HIGH_ABOVE_MHZ = 250;
 const uint32_t GRAPHICS_LOW_BITS = 0x000FFFFF;  // the options, kept by the defaults
-const int GRAPHICS_DRIVER_CHOICES = 16;          // what the 4-bit driver index can name
 
 }  // namespace
 

@@ -15,6 +15,7 @@ enum {
     DISPLAY_RENDERERS = 4,
     DISPLAY_MODES = 2,
     FEATURE_COUNT = 8,  // rows of feature marks on the graphics page
+    GRAPHICS_DRIVER_CHOICES = 16,  // drivers that the 4-bit driver index can name
 };
 
 // D3DPRIMCAPS, as laid out by DirectX 6.

@@ -235,8 +235,9 @@ void FillGraphicsPage(HWND page) {
     FillGraphicsControls(controls, settings);
 
     ItemMessage(page, IDC_DRIVER_LIST, CB_RESETCONTENT);
-    for (int i = 0; const DisplayDriverEntry* driver = DisplayDriverAt(settings, i); i++)
-        ItemMessage(page, IDC_DRIVER_LIST, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(driver->description));
+    for (int i = 0; i < ListedGraphicsDrivers(settings); i++)
+        ItemMessage(page, IDC_DRIVER_LIST, CB_ADDSTRING, 0,
+                    reinterpret_cast<LPARAM>(DisplayDriverAt(settings, i)->description));
     ItemMessage(page, IDC_DRIVER_LIST, CB_SETCURSEL, controls.driverSelection);
     currentDriver = controls.driverSelection;
 

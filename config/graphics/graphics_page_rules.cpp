@@ -65,6 +65,12 @@ void SetBilinearRule(GraphicsPageControls& controls, int renderer) {
 
 }  // namespace
 
+int ListedGraphicsDrivers(SettingsRecord& settings) {
+    int listed = 0;
+    while (listed < GRAPHICS_DRIVER_CHOICES && DisplayDriverAt(settings, listed)) listed++;
+    return listed;
+}
+
 void SetFeatureMarks(GraphicsPageControls& controls, const DisplayDriverEntry& driver) {
     const DeviceEntry* device = SelectedDevice(driver);
     uint32_t bits = device ? device->featureBits : 0;
@@ -124,9 +130,9 @@ void FillGraphicsControls(GraphicsPageControls& controls, SettingsRecord& settin
 void ReadGraphicsControls(GraphicsPageControls& controls, SettingsRecord& settings) {
     uint32_t graphics = 0;
 
-    // A selection that names no driver reads as the first one.
-    int driverIndex = controls.driverSelection & 0xF;
-    if (!DisplayDriverAt(settings, driverIndex)) driverIndex = 0;
+    // A selection that names no listed driver reads as the first one.
+    int driverIndex = controls.driverSelection;
+    if (driverIndex < 0 || driverIndex >= ListedGraphicsDrivers(settings)) driverIndex = 0;
     graphics = SetGfxDriverIndex(graphics, driverIndex);
     if (const DisplayDriverEntry* driver = DisplayDriverAt(settings, driverIndex)) settings.graphicsGuid = driver->guid;
 
@@ -159,7 +165,7 @@ void ReadGraphicsControls(GraphicsPageControls& controls, SettingsRecord& settin
 
 bool ChangeGraphicsDriver(GraphicsPageControls& controls, SettingsRecord& settings,
                           int& currentDriver, int newDriver) {
-    if (newDriver == currentDriver) return false;
+    if (newDriver == currentDriver || newDriver < 0 || newDriver >= ListedGraphicsDrivers(settings)) return false;
     currentDriver = newDriver;
     controls.driverSelection = newDriver;
     int remembered = controls.rendererSelection;

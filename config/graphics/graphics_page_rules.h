@@ -28,6 +28,10 @@ struct GraphicsPageControls {
     const char* marks[FEATURE_COUNT]; // texts of the mark fields 1047 ... 1061
 };
 
+// Number of drivers in the page's driver list: only the first 16, which
+// the 4-bit driver index of Graphics can name.
+int ListedGraphicsDrivers(SettingsRecord& settings);
+
 // Sets every control from Graphics (the page's fill); clears the font bit
 // of Graphics when the quarter screen is chosen.
 void FillGraphicsControls(GraphicsPageControls& controls, SettingsRecord& settings);
@@ -38,7 +42,8 @@ void ReadGraphicsControls(GraphicsPageControls& controls, SettingsRecord& settin
 
 // A new selection in the driver list: the renderer list, the resolution
 // buttons and the marks of the new driver. The caller then reads the page.
-// False when the selection is the current driver (nothing changes).
+// False when the selection is the current driver or not a listed one
+// (nothing changes).
 bool ChangeGraphicsDriver(GraphicsPageControls& controls, SettingsRecord& settings,
                           int& currentDriver, int newDriver);
 

@@ -42,16 +42,6 @@ namespace {
 PROPSHEETHEADERA sheetHeader;
 char sheetCaption[64];
 
-const char kNoDisplayDriver[] =
-    "Nie można znaleźć karty graficznej kompat. z DirectDraw. VLMSAGA wymaga "
-    "karty graficznej wspierającej DirectDraw.";
-const char kNoSoundDriver[] =
-    "Nie można znaleźć karty dźwiękowej kompat. z DirectSound. VLMSAGA "
-    "wymaga karty dźwiękowej wspierającej DirectSound.";
-const char kNoMidiPort[] =
-    "Nie można znaleźć urządzenia MIDI. VLMSAGA wymaga urządzenia MIDI "
-    "zgodnego z Windows 95.";
-
 }  // namespace
 
 void ShowError(const char *text) {
@@ -67,19 +57,8 @@ int EnumerateDevices() {
   settings.soundDriverCount = EnumerateSoundDrivers(&settings.soundDrivers);
   settings.midiPortCount = EnumerateMidiPorts(settings.midiPorts);
 
-  int missing = 0;
-  if (settings.driverCount == 0) {
-    ShowError(kNoDisplayDriver);
-    missing |= EXIT_NO_DISPLAY_DRIVER;
-  }
-  if (settings.soundDriverCount == 0) {
-    ShowError(kNoSoundDriver);
-    missing |= EXIT_NO_SOUND_DRIVER;
-  }
-  if (settings.midiPortCount == 0) {
-    ShowError(kNoMidiPort);
-    missing |= EXIT_NO_MIDI_PORT;
-  }
+  int missing = CheckDeviceCounts(settings.driverCount, settings.soundDriverCount,
+                                  settings.midiPortCount, ShowError);
   if (missing != 0) FreeDevices();
   return missing;
 }
@@ -136,12 +115,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     if (exitCode == 0) {
       INT_PTR closed = PropertySheetA(&sheetHeader);
       sheetWindow = nullptr;  // gone with the sheet
-      // OK, a failed sheet, or defaults that Cancel could not refuse: save.
-      if (closed != 0 || SheetWasApplied() || CancelWasDisabled())
-        exitCode = static_cast<DWORD>(SaveSettings());
+      if (SaveAfterSheet(closed)) exitCode = static_cast<DWORD>(SaveSettings());
       FreeDevices();
     }
   }
+  WaitForSystemInfo();  // the clock measurement of a start that ended early
   ReleaseMutex(mutex);
   return static_cast<int>(exitCode);
 }

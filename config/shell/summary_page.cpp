@@ -85,6 +85,9 @@ void InitSummaryPage(HWND page, const PROPSHEETPAGEA *description) {
   CentreSheet();
   ApplyRendererRules(*summaryRecord);
   TestDisplayDrivers(sheetWindow, *summaryRecord);
+  // The defaults and the processor line need the clock, measured since the
+  // start beside the enumeration and the display tests.
+  WaitForSystemInfo();
   ValidateSettings(summaryRecord);
   BuildSummaryTexts(summaryRecord);
   for (const ControlText &label : kLabels) SetText(page, label.id, label.text);
@@ -94,6 +97,9 @@ void InitSummaryPage(HWND page, const PROPSHEETPAGEA *description) {
 
 bool SheetWasApplied() { return sheetApplied; }
 bool CancelWasDisabled() { return cancelDisabled; }
+bool SaveAfterSheet(INT_PTR result) {
+  return result != 0 || sheetApplied || cancelDisabled;
+}
 
 void ValidateSettings(SettingsRecord *record) {
   if (IsGuidZero(record->midiGuid)) {
@@ -141,6 +147,8 @@ INT_PTR CALLBACK SummaryPageProc(HWND page, UINT message, WPARAM,
 }
 
 void CreateSummaryPage(HINSTANCE instance) {
+  cancelDisabled = false;
+  sheetApplied = false;
   summaryPage.dwSize = PROPSHEETPAGEA_V1_SIZE;
   summaryPage.dwFlags = PSP_USETITLE | PSP_USECALLBACK;
   summaryPage.hInstance = instance;

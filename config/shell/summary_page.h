@@ -19,3 +19,7 @@ extern int32_t sheetX, sheetY, sheetWidth, sheetHeight;
 // PSN_APPLY), or defaults were substituted and Cancel disabled.
 bool SheetWasApplied();
 bool CancelWasDisabled();
+// Whether the settings are saved once PropertySheetA has returned `result`:
+// after OK, after a failure of the sheet itself, and after defaults that
+// Cancel could not refuse.
+bool SaveAfterSheet(INT_PTR result);

@@ -17,6 +17,32 @@ namespace {
 // counter is the multimedia timer.
 bool counterMode;
 
+// The part of the one-second window that the measurement sleeps through.
+const DWORD kClockSleep = 900;
+
+// The measurement in progress: its thread (null once joined, or when it ran
+// on the caller's thread), the processor name and the result.
+HANDLE clockThread;
+SystemInfo *clockInfo;
+char processorName[64];
+uint64_t clockTicks;
+double clockTicksAsFloat;
+
+// One processor of those the process may run on: the time-stamp counters of
+// early multi-processor machines were not kept in step, so both readings
+// must come from the same one.
+DWORD_PTR OneProcessor() {
+  DWORD_PTR process = 0, system = 0;
+  if (!GetProcessAffinityMask(GetCurrentProcess(), &process, &system) || process == 0)
+    return 0;
+  return process & (~process + 1);
+}
+
+DWORD WINAPI ClockThread(LPVOID) {
+  clockTicksAsFloat = MeasureClock(&clockTicks);
+  return 0;
+}
+
 }  // namespace
 
 void ReadCounter(uint64_t *destination) {
@@ -26,7 +52,14 @@ void ReadCounter(uint64_t *destination) {
     *destination = timeGetTime();
 }
 
-double MeasureClock(uint64_t *ticks) {
+namespace {
+
+// One window of the measurement: the counter read at a tick edge of the
+// multimedia timer and again once more than 1000 ms have passed. With
+// `sleep`, most of the window passes asleep, leaving the processor to the
+// rest of the start-up, and only its end is caught spinning; false when the
+// sleep overran the window, whose end would then be read late.
+bool MeasureWindow(bool sleep, uint64_t *start, uint64_t *end) {
   // Keep the one-second window clear of the millisecond count's wrap.
   while (0xFFFFFFFFu - timeGetTime() <= 2000) {
   }
@@ -35,11 +68,22 @@ double MeasureClock(uint64_t *ticks) {
   }
 
   DWORD base = timeGetTime();
-  uint64_t start, end;
-  ReadCounter(&start);
+  ReadCounter(start);
+  if (sleep) {
+    Sleep(kClockSleep);
+    if (timeGetTime() - base > 1000) return false;
+  }
   while (timeGetTime() - base <= 1000) {
   }
-  ReadCounter(&end);
+  ReadCounter(end);
+  return true;
+}
+
+}  // namespace
+
+double MeasureClock(uint64_t *ticks) {
+  uint64_t start, end;
+  if (!MeasureWindow(true, &start, &end)) MeasureWindow(false, &start, &end);
   if (!counterMode) {
     uint32_t low = static_cast<uint32_t>(end) - 1;
     end = (end & 0xFFFFFFFF00000000ull) | low;
@@ -51,7 +95,7 @@ double MeasureClock(uint64_t *ticks) {
   return high * 4294967296.0 + low;
 }
 
-void IdentifyProcessor(SystemInfo *info) {
+void StartProcessorIdentification(SystemInfo *info) {
   unsigned eax, ebx, ecx, edx;
   char vendor[13];
   __cpuid(0, eax, ebx, ecx, edx);
@@ -67,15 +111,45 @@ void IdentifyProcessor(SystemInfo *info) {
     __cpuid(2, eax, ebx, ecx, edx);
     noSecondLevelCache = HasNoSecondLevelCache(eax, ebx, edx, ecx);
   }
-  char name[64];
-  ProcessorName(vendor, key, noSecondLevelCache, name, sizeof name);
+  ProcessorName(vendor, key, noSecondLevelCache, processorName, sizeof processorName);
 
+  // The second-long measurement runs beside the rest of the start-up, on a
+  // thread of its own pinned to one processor. Its priority keeps our own
+  // start-up work from delaying a reading at either end of the window.
   if (hasTimeStampCounter) counterMode = true;
-  uint64_t ticks;
-  info->cpuMhz = RoundMhz(MhzFromTicks(MeasureClock(&ticks)));
-  counterMode = false;
+  clockInfo = info;
+  DWORD_PTR processor = OneProcessor();
+  clockThread = CreateThread(nullptr, 0, ClockThread, nullptr, CREATE_SUSPENDED, nullptr);
+  if (clockThread) {
+    if (processor) SetThreadAffinityMask(clockThread, processor);
+    SetThreadPriority(clockThread, THREAD_PRIORITY_HIGHEST);
+    ResumeThread(clockThread);
+  } else {
+    // No thread to spare: measure here, on one processor all the same.
+    HANDLE self = GetCurrentThread();
+    DWORD_PTR before = processor ? SetThreadAffinityMask(self, processor) : 0;
+    ClockThread(nullptr);
+    if (before) SetThreadAffinityMask(self, before);
+  }
+}
 
-  FormatProcessorText(info->cpuMhz, name, info->cpuText, sizeof info->cpuText);
+void FinishProcessorIdentification() {
+  if (!clockInfo) return;
+  if (clockThread) {
+    WaitForSingleObject(clockThread, INFINITE);
+    CloseHandle(clockThread);
+    clockThread = nullptr;
+  }
+  counterMode = false;
+  SystemInfo *info = clockInfo;
+  clockInfo = nullptr;
+  info->cpuMhz = RoundMhz(MhzFromTicks(clockTicksAsFloat));
+  FormatProcessorText(info->cpuMhz, processorName, info->cpuText, sizeof info->cpuText);
+}
+
+void IdentifyProcessor(SystemInfo *info) {
+  StartProcessorIdentification(info);
+  FinishProcessorIdentification();
 }
 
 void DetectMemory(SystemInfo *info) {
@@ -101,6 +175,8 @@ void DetectMemory(SystemInfo *info) {
 }
 
 void DetectSystemInfo() {
-  IdentifyProcessor(&systemInfo);
+  StartProcessorIdentification(&systemInfo);
   DetectMemory(&systemInfo);
 }
+
+void WaitForSystemInfo() { FinishProcessorIdentification(); }

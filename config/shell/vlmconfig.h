@@ -5,6 +5,8 @@
 #include <commctrl.h>
 #include <prsht.h>
 
+#include "config/shell/startup_rules.h"  // the exit codes
+
 extern HINSTANCE appInstance;  // the module instance from WinMain
 extern HWND sheetWindow;       // the property sheet, valid while it is open
 
@@ -21,14 +23,6 @@ extern const PageCreator PageCreators[PAGE_COUNT];
 UINT CALLBACK AllowPageCallback(HWND window, UINT message,
                                 LPPROPSHEETPAGEA page);
 
-// Exit codes of the start-up sequence.
-enum {
-  EXIT_PAGE_FAILED = 2,
-  EXIT_NO_REGISTRY_KEY = 16,
-  EXIT_NO_SOUND_DRIVER = 0x40,
-  EXIT_NO_MIDI_PORT = 0x80,
-  EXIT_NO_DISPLAY_DRIVER = 0x800,
-};
 
 int InitializeConfiguration(HINSTANCE instance);
 int EnumerateDevices();

@@ -57,6 +57,11 @@ expect_eq "no visible Apply button" "" \
 for tab in 1 2 3 0; do
   expect_ok "tab $tab can be shown" drv tab "$SHEET" "$tab" >/dev/null
 done
+expect_eq "tab titles in order, with their CP1250 bytes" \
+  "Obecne ustawienia	4f6265636e6520757374617769656e6961
+Grafika	47726166696b61
+Dźwięk	449f7769ea6b
+Wejście	57656a9c636965" "$(vc_tabs "$SHEET")"
 
 # Centred on the 1024 x 768 desktop, as its X window shows.
 geometry=$(xwininfo -display "$DISPLAY" -root -tree |

@@ -26,3 +26,16 @@ vc_start_sheet() {
   expect_eventually "summary field $field" "$text" 90 drv_field "$SHEET" "$field" 4 --page 0 ||
     fail "the sheet did not come up"
 }
+
+# vc_tabs TITLE: the tab titles of the property sheet TITLE, one line each:
+# the text, a tab, its CP1250 bytes in hex.
+vc_tabs() {
+  local out
+  out=$(mktemp "$E2E_TMP/vctool.XXXXXX")
+  (vlm_without_fds timeout -k 5 60 $VLM_WINE "$VLM_BIN/config/shell/vctool.exe" tabs "$1") \
+    </dev/null >"$out"
+  local rc=$?
+  tr -d '\r' <"$out"
+  rm -f "$out"
+  return $rc
+}

@@ -2,7 +2,8 @@
 // rules: no read outside the lists, and the page only ever writes what it
 // may (a listed driver and renderer, resolution 0 or 1, no bits 6-19, high
 // movies only at full screen, no bilinear option with the software
-// renderer).
+// renderer). What is saved is what the page shows: the driver selected in
+// its list, that driver's GUID, and a renderer that driver has.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -40,6 +41,19 @@ void CheckWritten(const SettingsRecord& settings) {
     if (GfxScreenMode(g) == 0) Check(!(g & (GFX_MOVIE_HIGH | GFX_HIGH_RES_FONT)));
 }
 
+// After a read of the page: the saved driver is the one selected in the
+// list, and the saved renderer is one of that driver's.
+void CheckShownIsSaved(const GraphicsPageControls& controls, SettingsRecord& settings) {
+    CheckWritten(settings);
+    if (controls.driverSelection < 0) return;
+    uint32_t g = settings.graphics;
+    Check(int(GfxDriverIndex(g)) == controls.driverSelection);
+    const DisplayDriverEntry* driver = DisplayDriverAt(settings, int(GfxDriverIndex(g)));
+    Check(driver != nullptr);
+    Check(GuidEqual(driver->guid, settings.graphicsGuid));
+    Check(driver->rendererAvailable[GfxRenderer(g)] != 0);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -49,21 +63,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     settings.drivers = list.get();
     settings.driverCount = in.byte() % (MAX_DISPLAY_DRIVERS + 1);
     list->count = settings.driverCount;
+    // Two bytes a driver, so that short inputs already reach long lists.
     for (int i = 0; i < settings.driverCount; i++) {
         DisplayDriverEntry& driver = list->entries[i];
-        driver.guid.Data1 = in.word();
-        driver.modeAvailable[0] = in.byte() & 1;
-        driver.modeAvailable[1] = in.byte() & 1;
-        driver.deviceCount = in.byte() % (MAX_DISPLAY_DEVICES + 1);
+        driver.guid.Data1 = in.byte();
+        uint8_t shape = in.byte();
+        driver.modeAvailable[0] = shape & 1;
+        driver.modeAvailable[1] = shape >> 1 & 1;
+        driver.deviceCount = (shape >> 2) % (MAX_DISPLAY_DEVICES + 1);
         for (int d = 0; d < driver.deviceCount; d++) {
             DeviceEntry& device = driver.devices[d];
-            device.hardwareDescription.dwFlags = in.byte() & 1 ? 0x7ff : 0;
+            uint8_t kind = in.byte();
+            device.hardwareDescription.dwFlags = kind & 1 ? 0x7ff : 0;
+            device.featureBits = kind & 0x80;
             PrimitiveCaps& caps = device.hardwareDescription.dpcTriCaps;
             caps.dwTextureCaps = in.byte();
             caps.dwShadeCaps = in.byte();
             caps.dwSrcBlendCaps = in.byte();
             caps.dwDestBlendCaps = in.byte();
-            device.featureBits = in.byte() & 0x80;
         }
     }
     systemInfo.cpuMhz = int(in.word() % 3000);
@@ -107,27 +124,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             case 4: if (controls.highResFont.enabled) controls.highResFont.checked ^= true; break;
             }
             ReadGraphicsControls(controls, settings);
-            CheckWritten(settings);
+            CheckShownIsSaved(controls, settings);
             break;
         case 3:  // the renderer list
             if (controls.rendererItemCount) controls.rendererSelection = in.byte() % controls.rendererItemCount;
             ReadGraphicsControls(controls, settings);
-            CheckWritten(settings);
+            CheckShownIsSaved(controls, settings);
             IsUntestedDriverChosen(settings);
             break;
         case 4:  // the driver list
-            if (settings.driverCount) {
-                int chosen = in.byte() % settings.driverCount;
+            if (int listed = ListedGraphicsDrivers(settings)) {
+                int chosen = in.byte() % listed;
                 controls.driverSelection = chosen;
                 if (ChangeGraphicsDriver(controls, settings, currentDriver, chosen)) {
                     ReadGraphicsControls(controls, settings);
-                    CheckWritten(settings);
+                    CheckShownIsSaved(controls, settings);
                 }
             }
             break;
         case 5:  // leaving and coming back
             ReadGraphicsControls(controls, settings);
-            CheckWritten(settings);
+            CheckShownIsSaved(controls, settings);
             FillGraphicsControls(controls, settings);
             currentDriver = controls.driverSelection;
             break;

@@ -11,6 +11,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "config/controls/assignments.h"
 #include "config/controls/controls_file.h"
@@ -63,6 +64,7 @@ class ControlsFileTest : public ::testing::Test {
   }
   void TearDown() override {
     unlink((folder + "/vlminput.cfg").c_str());
+    unlink((folder + "/vlminput.tmp").c_str());
     rmdir(folder.c_str());
   }
   static void Fill(int32_t value) {
@@ -236,6 +238,67 @@ TEST_F(ControlsFileTest, SaveWritesOnlyLoadedTablesIntoTheGameFolder) {
     EXPECT_EQ(Slurp(folder + "/vlminput.cfg") != "the player's own file", c.written);
     if (!rootHadFile) EXPECT_FALSE(Exists("/vlminput.cfg")) << "nothing at the root";
   }
+}
+
+// The save's file operations with one of them failing.
+enum Fault { kNoFault, kOpen, kShortWrite, kClose, kDiskFull, kReplace };
+Fault fault;
+std::vector<std::string> debugLines;
+const ControlsFileOps kRealOps = controlsFileOps;
+
+FILE *FaultyOpen(const char *path, const char *mode) {
+  if (fault == kOpen) return nullptr;
+  // A disk with no room left: the buffered write succeeds, the flush fails.
+  if (fault == kDiskFull) return fopen("/dev/full", mode);
+  return kRealOps.open(path, mode);
+}
+size_t FaultyWrite(const void *data, size_t size, size_t count, FILE *file) {
+  if (fault == kShortWrite) return kRealOps.write(data, size, count / 2, file);
+  return kRealOps.write(data, size, count, file);
+}
+int FaultyClose(FILE *file) {
+  int result = kRealOps.close(file);
+  return fault == kClose ? EOF : result;
+}
+bool FaultyReplace(const char *from, const char *to) {
+  return fault != kReplace && kRealOps.replace(from, to);
+}
+void KeepDebugLine(const char *line) { debugLines.push_back(line); }
+
+TEST_F(ControlsFileTest, AFailedWriteLeavesTheOldFileAsItWas) {
+  const std::string old = "Klawiat.\r\n" + Section(kKeys) + "Joystick\r\n" + Section(kButtons);
+  const std::string cfg = folder + "/vlminput.cfg", tmp = folder + "/vlminput.tmp";
+  struct Case {
+    Fault fault;
+    std::string line;  // the debugger-output line
+  } cases[] = {
+      {kOpen, "Controls file not saved: cannot create " + tmp + "\n"},
+      {kShortWrite, "Controls file not saved: cannot write " + tmp + "\n"},
+      {kClose, "Controls file not saved: cannot close " + tmp + "\n"},
+      {kDiskFull, "Controls file not saved: cannot close " + tmp + "\n"},
+      {kReplace, "Controls file not saved: cannot replace " + cfg + "\n"},
+      {kNoFault, ""},
+  };
+  controlsFileOps = {FaultyOpen, FaultyWrite, FaultyClose, FaultyReplace, kRealOps.remove, KeepDebugLine};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.line.empty() ? "no fault" : c.line);
+    std::ofstream(cfg, std::ios::binary) << old;
+    Fill(7);
+    fault = c.fault;
+    debugLines.clear();
+    bool saved = WriteControlsFileTo(folder.c_str());
+    EXPECT_FALSE(Exists(tmp)) << "the temporary file is removed";
+    if (c.fault == kNoFault) {
+      EXPECT_TRUE(saved);
+      EXPECT_EQ(Slurp(cfg), FormatControlsFile());
+      EXPECT_TRUE(debugLines.empty());
+    } else {
+      EXPECT_FALSE(saved);
+      EXPECT_EQ(Slurp(cfg), old) << "the old file is byte-identical";
+      EXPECT_EQ(debugLines, std::vector<std::string>{c.line});
+    }
+  }
+  controlsFileOps = kRealOps;
 }
 
 }  // namespace

@@ -301,6 +301,35 @@ TEST(ChangeGraphicsDriver, FromQuarterToAFullScreenOnlyDriverEnablesTheFullScree
 
 // --- The warning -----------------------------------------------------------------
 
+TEST(ChangeGraphicsDriver, OnlyTheFirstSixteenDriversAreListedAndChosen) {
+    // Driver 0 has only the software renderer; the drivers after it have
+    // hardware. The 4-bit index cannot name the 17th driver: were it
+    // listed, picking it would save driver 0 with the 17th's renderer.
+    std::vector<DriverShape> shapes(MAX_DISPLAY_DRIVERS, HardwareDriver());
+    shapes[0] = SoftwareOnlyDriver();
+    DriverFixture f(shapes);
+    ApplyRendererRules(f.settings);
+    EXPECT_EQ(16, ListedGraphicsDrivers(f.settings));
+    GraphicsPageControls controls = Filled(f, 0x0F100000);
+    EXPECT_EQ(15, controls.driverSelection);
+    int current = 15;
+    for (int beyond : {16, 19, 20, -1}) {
+        controls.driverSelection = beyond;
+        EXPECT_FALSE(ChangeGraphicsDriver(controls, f.settings, current, beyond)) << beyond;
+        EXPECT_EQ(15, current);
+    }
+    controls.driverSelection = 15;
+    controls.rendererSelection = 1;
+    ReadGraphicsControls(controls, f.settings);
+    EXPECT_EQ(0x1F100000u, f.settings.graphics);
+    EXPECT_TRUE(GuidEqual(f.driver(15).guid, f.settings.graphicsGuid));
+
+    f.settings.driverCount = 3;
+    EXPECT_EQ(3, ListedGraphicsDrivers(f.settings));
+    f.settings.driverCount = 0;
+    EXPECT_EQ(0, ListedGraphicsDrivers(f.settings));
+}
+
 TEST(IsUntestedDriverChosen, OnlyTheHardwareRendererOnAFailedDevice) {
     DriverFixture f({WineDriver(), {{HARDWARE_FAILS}, true}, SoftwareOnlyDriver()});
     ApplyRendererRules(f.settings);

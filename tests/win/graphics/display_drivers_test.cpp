@@ -365,9 +365,13 @@ TEST_F(DisplayDrivers, MissingDirectDraw4CancelsTheSheetAndStopsTheTests) {
     EXPECT_EQ(std::string("error: ") + NO_DIRECTX, events[0]);
     events.clear();
 
+    // Cancel is pressed once the sheet runs its loop: posted after the
+    // messages, not sent while the sheet is still being created.
     TestDisplayDrivers(sheet.window, settings);
-    std::vector<std::string> expected = {std::string("error: ") + NO_DIRECTX, "press: cancel",
-                                         std::string("error: ") + RETRY};
+    std::vector<std::string> expected = {std::string("error: ") + NO_DIRECTX, std::string("error: ") + RETRY};
+    EXPECT_EQ(expected, events);
+    DispatchPendingMessages();
+    expected.push_back("press: cancel");
     EXPECT_EQ(expected, events);
     EXPECT_EQ(3u, fakeWorld.createdWith.size()) << "the third driver is not tested";
     EXPECT_TRUE(Driver(0).devices[0].tested);

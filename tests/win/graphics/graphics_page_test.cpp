@@ -7,6 +7,7 @@
 #include <commctrl.h>
 #include <prsht.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -266,6 +267,27 @@ TEST_F(GraphicsPage, ChangingTheDriverRebuildsItsChoices) {
     EXPECT_FALSE(Checked(1035));
     EXPECT_FALSE(Checked(1036));
     EXPECT_EQ(0x00000000u, settings.graphics);
+}
+
+TEST_F(GraphicsPage, ListsOnlyTheDriversThatTheSavedIndexCanName) {
+    std::vector<DriverShape> shapes(MAX_DISPLAY_DRIVERS, HardwareDriver());
+    shapes[0] = SoftwareOnlyDriver();
+    Open(0x0F100000, shapes, [](DriverFixture& f) {
+        for (int i = 0; i < MAX_DISPLAY_DRIVERS; i++) {
+            static char names[MAX_DISPLAY_DRIVERS][16];
+            snprintf(names[i], sizeof names[i], "Card %d", i);
+            f.driver(i).description = names[i];
+        }
+    });
+    std::vector<std::string> items = Items(1026);
+    ASSERT_EQ(16u, items.size());
+    EXPECT_EQ("Card 15", items.back());
+    EXPECT_EQ(15, Selection(1026));
+    Select(1026, 0);
+    Select(1026, 15);
+    Select(1027, 1);
+    EXPECT_EQ(0x1F100000u, settings.graphics);
+    EXPECT_TRUE(GuidEqual(fixture->driver(15).guid, settings.graphicsGuid));
 }
 
 TEST_F(GraphicsPage, HardwareOnAFailedDeviceWarnsAtEveryChange) {

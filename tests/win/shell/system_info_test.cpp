@@ -49,4 +49,37 @@ TEST(SystemInfo, ProcessorAndMemoryLines) {
   EXPECT_STREQ(memory, info.memoryText);
 }
 
+TEST(SystemInfo, TheClockIsMeasuredBesideTheCallerAndJoinedBeforeUse) {
+  // The caller gets on with the start-up while the second passes: the
+  // identification returns at once, the wait for the figure after the
+  // measurement's whole window.
+  SystemInfo info;
+  memset(&info, 0, sizeof info);
+  FILETIME created, ended, kernelBefore, userBefore, kernelAfter, userAfter;
+  GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernelBefore, &userBefore);
+  DWORD before = timeGetTime();
+  StartProcessorIdentification(&info);
+  DWORD started = timeGetTime() - before;
+  EXPECT_LT(started, 500u);
+  EXPECT_EQ(0, info.cpuMhz) << "the clock is not filled in before the wait";
+  EXPECT_STREQ("", info.cpuText);
+  FinishProcessorIdentification();
+  DWORD joined = timeGetTime() - before;
+  EXPECT_GE(joined, 1001u);
+  GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernelAfter, &userAfter);
+  auto hundredNs = [](const FILETIME& t) { return uint64_t(t.dwHighDateTime) << 32 | t.dwLowDateTime; };
+  unsigned long busy = static_cast<unsigned long>((hundredNs(userAfter) - hundredNs(userBefore)) / 10000);
+  // Most of the window is slept through: about a tenth of it is spent
+  // spinning (all of it when a busy machine overran the sleep).
+  printf("identification returned after %lu ms, the clock after %lu ms, %lu ms busy: %s\n",
+         static_cast<unsigned long>(started), static_cast<unsigned long>(joined), busy, info.cpuText);
+
+  // A second wait changes nothing.
+  int32_t mhz = info.cpuMhz;
+  info.cpuMhz = -1;
+  FinishProcessorIdentification();
+  EXPECT_EQ(-1, info.cpuMhz);
+  EXPECT_GT(mhz, 0);
+}
+
 }  // namespace

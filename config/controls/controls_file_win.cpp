@@ -1,0 +1,26 @@
+// The controls file's operations on Windows: the data flushed to the disk
+// before the close, the new file moved over the old one in one step, and the
+// diagnostics on the debugger output.
+#include <windows.h>
+#include <io.h>
+
+#include "config/controls/controls_file.h"
+
+namespace {
+
+int CloseToDisk(FILE *file) {
+  bool flushed = fflush(file) == 0 &&
+                 FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))));
+  bool closed = fclose(file) == 0;
+  return flushed && closed ? 0 : EOF;
+}
+
+bool ReplaceInOneStep(const char *from, const char *to) {
+  return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+}
+
+void DebugLine(const char *line) { OutputDebugStringA(line); }
+
+}  // namespace
+
+ControlsFileOps controlsFileOps = {fopen, fwrite, CloseToDisk, ReplaceInOneStep, remove, DebugLine};

@@ -1,0 +1,99 @@
+// The save of vlminput.cfg on Windows' own file operations: the new file
+// replaces the old one; a refused replace, a temporary file that cannot be
+// made or a short write leave the old file as it was.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "config/controls/assignments.h"
+#include "config/controls/controls_file.h"
+
+namespace {
+
+std::vector<std::string> debugLines;
+void KeepDebugLine(const char* line) { debugLines.push_back(line); }
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+class ControlsFileSave : public testing::Test {
+ protected:
+  std::string folder, cfg, tmp;
+  const ControlsFileOps real = controlsFileOps;
+
+  void SetUp() override {
+    char base[MAX_PATH];
+    GetTempPathA(sizeof base, base);
+    folder = std::string(base) + "vlm-controls-save";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    cfg = folder + "\\vlminput.cfg";
+    tmp = folder + "\\vlminput.tmp";
+    std::ofstream(cfg, std::ios::binary) << "the player's own file";
+    for (int m = 0; m < COMMAND_COUNT; ++m) KeyboardAssignments[m] = ControllerAssignments[m] = m;
+    controlsFileOps.debugLine = KeepDebugLine;
+    debugLines.clear();
+  }
+  void TearDown() override {
+    controlsFileOps = real;
+    SetFileAttributesA(cfg.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileA(cfg.c_str());
+    DeleteFileA(tmp.c_str());
+    RemoveDirectoryA(tmp.c_str());
+    RemoveDirectoryA(folder.c_str());
+  }
+};
+
+TEST_F(ControlsFileSave, TheNewFileTakesTheOldOnesPlace) {
+  EXPECT_TRUE(WriteControlsFileTo(folder.c_str()));
+  EXPECT_EQ(FormatControlsFile(), Slurp(cfg));
+  EXPECT_FALSE(Exists(tmp));
+  EXPECT_TRUE(debugLines.empty());
+}
+
+TEST_F(ControlsFileSave, AFileThatCannotBeReplacedStaysAsItWas) {
+  // Open elsewhere without leave to delete it (the game reading it, a
+  // virus scanner): Windows refuses the replace; so does a read-only file,
+  // which Wine replaces all the same.
+  HANDLE held = CreateFileA(cfg.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, held);
+  bool saved = WriteControlsFileTo(folder.c_str());
+  CloseHandle(held);
+  EXPECT_FALSE(saved);
+  EXPECT_EQ("the player's own file", Slurp(cfg));
+  EXPECT_FALSE(Exists(tmp)) << "the temporary file is removed";
+  EXPECT_EQ(std::vector<std::string>{"Controls file not saved: cannot replace " + cfg + "\n"}, debugLines);
+}
+
+TEST_F(ControlsFileSave, NoTemporaryFileNoChange) {
+  ASSERT_TRUE(CreateDirectoryA(tmp.c_str(), nullptr));  // its name is taken
+  EXPECT_FALSE(WriteControlsFileTo(folder.c_str()));
+  EXPECT_EQ("the player's own file", Slurp(cfg));
+  EXPECT_EQ(std::vector<std::string>{"Controls file not saved: cannot create " + tmp + "\n"}, debugLines);
+}
+
+// A disk that fills up during the write: the data reaches the temporary
+// file only in part.
+size_t HalfWrite(const void* data, size_t size, size_t count, FILE* file) {
+  return fwrite(data, size, count / 2, file);
+}
+
+TEST_F(ControlsFileSave, AShortWriteIsNotPutInPlace) {
+  controlsFileOps.write = HalfWrite;
+  EXPECT_FALSE(WriteControlsFileTo(folder.c_str()));
+  EXPECT_EQ("the player's own file", Slurp(cfg));
+  EXPECT_FALSE(Exists(tmp)) << "the temporary file is removed";
+  EXPECT_EQ(std::vector<std::string>{"Controls file not saved: cannot write " + tmp + "\n"}, debugLines);
+}
+
+}  // namespace
