@@ -32,7 +32,7 @@ sheet_enabled() { drv list "$S" | awk -F'\t' -v id="$1" '$1 == id && $2 == "Butt
 IDLE="Użyj myszki, by kliknąć na opcję, którą chcesz zmienić."
 CAPTURE="Naciśnij przycisk, by przypisać go do tej opcji."
 
-e2e_start --dir "$VLM_BIN/config" "$VLM_BIN/config/VLMConfig.exe"
+e2e_start --dir "$VLM_BIN/config" "$VC_EXE"
 must drv wait-window "$S" 60000 >/dev/null
 # The summary page's first initialisation runs the display tests first.
 for i in $(seq 60); do drv tab "$S" 3 >/dev/null 2>&1 && break; sleep 1; done

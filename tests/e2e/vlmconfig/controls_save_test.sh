@@ -15,7 +15,7 @@ ROOT_FILE=/vlminput.cfg
 [ -e "$ROOT_FILE" ] && fail "$ROOT_FILE exists before the test"
 
 open_sheet() {
-  e2e_start --dir "$VLM_BIN/config" "$VLM_BIN/config/VLMConfig.exe"
+  e2e_start --dir "$VLM_BIN/config" "$VC_EXE"
   must drv wait-window "$S" 60000 >/dev/null
   # The summary page's first initialisation runs the display tests first.
   for i in $(seq 60); do drv tab "$S" 0 >/dev/null 2>&1 && break; sleep 1; done

@@ -14,7 +14,7 @@ KEYS=(q w e r t y u i o p a s d f)
 mkdir -p "$WINEPREFIX/drive_c/Gra"
 must e2e_reg_add "$KEY" AppPath REG_SZ 'C:\Gra'
 
-e2e_start --dir "$VLM_BIN/config" "$VLM_BIN/config/VLMConfig.exe"
+e2e_start --dir "$VLM_BIN/config" "$VC_EXE"
 must drv wait-window "$S" 60000 >/dev/null
 for i in $(seq 60); do drv tab "$S" 3 >/dev/null 2>&1 && break; sleep 1; done
 must drv tab "$S" 3 >/dev/null

@@ -24,7 +24,7 @@ run_with() {
   else
     drv regdel "$KEY" DataDrive >/dev/null 2>&1
   fi
-  e2e_start --dir "$VLM_BIN/config" "$VLM_BIN/config/VLMConfig.exe"
+  e2e_start --dir "$VLM_BIN/config" "$VC_EXE"
   must drv wait-window "$SHEET" 60000 >/dev/null
   # The value is rewritten while the sheet is being created, even when the
   # sheet is then cancelled.

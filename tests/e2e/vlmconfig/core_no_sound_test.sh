@@ -18,7 +18,7 @@ SOUND_HEX=$(printf '%s' "$SOUND_TEXT" | iconv -f UTF-8 -t CP1250 | od -An -tx1 |
 MIDI_TEXT='Nie można znaleźć urządzenia MIDI. VLMSAGA wymaga urządzenia MIDI zgodnego z Windows 95.'
 MIDI_HEX=$(printf '%s' "$MIDI_TEXT" | iconv -f UTF-8 -t CP1250 | od -An -tx1 | tr -d ' \n')
 
-e2e_start --dir "$WINEPREFIX/drive_c/Gra" "$VLM_BIN/config/VLMConfig.exe"
+e2e_start --dir "$WINEPREFIX/drive_c/Gra" "$VC_EXE"
 
 box=$(drv msgbox 60000) || fail "no message box"
 expect_eq "first message" $'Błąd\t'"$SOUND_TEXT"$'\n'"$SOUND_HEX" "$box"

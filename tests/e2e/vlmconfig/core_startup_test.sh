@@ -7,7 +7,7 @@ e2e_begin
 . "$VLM_ROOT/tests/e2e/vlmconfig/vlmconfig-lib.sh"
 
 SHEET='Konfiguracja Velmora® Saga v1.00'
-PROG="$VLM_BIN/config/VLMConfig.exe"
+PROG="$VC_EXE"
 not() { ! "$@" >/dev/null 2>&1; }
 
 # No key. Wine's DLL trace tells whether the devices were enumerated:
