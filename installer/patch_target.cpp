@@ -4,25 +4,12 @@
 
 #include <vector>
 
+#include "installer/win_file.h"
+
 namespace {
 
-class Handle {
- public:
-  explicit Handle(HANDLE h) : h_(h) {}
-  ~Handle() {
-    if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
-  }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  bool valid() const { return h_ != INVALID_HANDLE_VALUE; }
-  HANDLE get() const { return h_; }
-
- private:
-  HANDLE h_;
-};
-
-Handle open_for_reading(const std::string& path) {
-  return Handle(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+FileHandle open_for_reading(const std::string& path) {
+  return FileHandle(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
 }
 
@@ -34,7 +21,7 @@ Handle open_for_reading(const std::string& path) {
 }  // namespace
 
 FileStamp stamp_file(const std::string& path) {
-  Handle file = open_for_reading(path);
+  FileHandle file = open_for_reading(path);
   if (!file.valid()) fail_read(path);
   std::vector<unsigned char> piece(1 << 16);
   FileStamp stamp{0, 0};
@@ -52,7 +39,7 @@ FileStamp stamp_file(const std::string& path) {
 void check_patch_target(const std::string& listPath, const std::string& exePath) {
   std::vector<char> list;
   {
-    Handle file = open_for_reading(listPath);
+    FileHandle file = open_for_reading(listPath);
     if (!file.valid()) return;
     DWORD high = 0;
     const DWORD size = GetFileSize(file.get(), &high);

@@ -4,43 +4,10 @@
 
 #include "installer/apply_exe_patch.h"
 #include "installer/patch_trailer.h"
+#include "installer/win_file.h"
 #include "tools/vlmpatch/files.h"
 
 namespace {
-
-std::string reason(DWORD code) {
-  char* buffer = nullptr;
-  const DWORD n = FormatMessageA(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<LPSTR>(&buffer), 0, nullptr);
-  std::string text = n ? std::string(buffer, n) : std::string();
-  if (buffer) LocalFree(buffer);
-  while (!text.empty() &&
-         (text.back() == '\r' || text.back() == '\n' || text.back() == ' ' || text.back() == '.'))
-    text.pop_back();
-  if (text.empty()) return "błąd systemu " + std::to_string(code);
-  return text + " (" + std::to_string(code) + ")";
-}
-
-class Handle {
- public:
-  explicit Handle(HANDLE h) : h_(h) {}
-  ~Handle() {
-    if (valid()) CloseHandle(h_);
-  }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  bool valid() const { return h_ != INVALID_HANDLE_VALUE; }
-  HANDLE get() const { return h_; }
-  bool close() {
-    HANDLE h = h_;
-    h_ = INVALID_HANDLE_VALUE;
-    return CloseHandle(h) != 0;
-  }
-
- private:
-  HANDLE h_;
-};
 
 std::string folder_of(const std::string& path) {
   const std::string::size_type cut = path.find_last_of("\\/:");
@@ -49,7 +16,7 @@ std::string folder_of(const std::string& path) {
 }
 
 bool file_identity(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
-  Handle h(CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+  FileHandle h(CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                        nullptr, OPEN_EXISTING, 0, nullptr));
   return h.valid() && GetFileInformationByHandle(h.get(), &info);
 }
@@ -57,13 +24,13 @@ bool file_identity(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
 }  // namespace
 
 std::string read_file(const std::string& path, FileBytes& out, std::uint32_t* crc) {
-  Handle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+  FileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                           FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  if (!file.valid()) return reason(GetLastError());
+  if (!file.valid()) return system_error_text(GetLastError());
   DWORD high = 0;
   const DWORD low = GetFileSize(file.get(), &high);
-  if (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) return reason(GetLastError());
-  if (high != 0) return reason(ERROR_FILE_TOO_LARGE);
+  if (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) return system_error_text(GetLastError());
+  if (high != 0) return system_error_text(ERROR_FILE_TOO_LARGE);
   out.data.reset(new unsigned char[low ? low : 1]);
   out.size = low;
   std::uint32_t sum = 0;
@@ -73,8 +40,8 @@ std::string read_file(const std::string& path, FileBytes& out, std::uint32_t* cr
     DWORD got = 0;
     const DWORD want = low - done < piece ? low - done : piece;
     if (!ReadFile(file.get(), out.data.get() + done, want, &got, nullptr))
-      return reason(GetLastError());
-    if (got == 0) return reason(ERROR_HANDLE_EOF);
+      return system_error_text(GetLastError());
+    if (got == 0) return system_error_text(ERROR_HANDLE_EOF);
     if (crc) sum = crc32_update(sum, out.data.get() + done, got);
     done += got;
   }
@@ -84,10 +51,10 @@ std::string read_file(const std::string& path, FileBytes& out, std::uint32_t* cr
 
 std::string write_file_replacing(const std::string& path, const void* data, std::size_t size) {
   char temp[MAX_PATH];
-  if (!GetTempFileNameA(folder_of(path).c_str(), "vlp", 0, temp)) return reason(GetLastError());
+  if (!GetTempFileNameA(folder_of(path).c_str(), "vlp", 0, temp)) return system_error_text(GetLastError());
   DWORD error = NO_ERROR;
   {
-    Handle file(CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+    FileHandle file(CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                             nullptr));
     if (!file.valid()) {
       error = GetLastError();
@@ -113,7 +80,7 @@ std::string write_file_replacing(const std::string& path, const void* data, std:
     error = GetLastError();
   if (error != NO_ERROR) {
     DeleteFileA(temp);
-    return reason(error);
+    return system_error_text(error);
   }
   return "";
 }
