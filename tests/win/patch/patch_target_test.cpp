@@ -77,7 +77,9 @@ TEST(PatchTarget, ExecutableAgainstTheListsVersionLine) {
     } catch (const PatchError& e) {
       ASSERT_NE(c.error, nullptr) << e.what();
       EXPECT_EQ(std::string(e.what()).rfind(c.error, 0), 0u) << e.what();
-      if (c.exe == &other) EXPECT_EQ(std::string(e.what()), wrong_version_message(exe));
+      if (c.exe == &other) {
+        EXPECT_EQ(std::string(e.what()), wrong_version_message(exe));
+      }
     }
   }
   write_all(exe, original);
