@@ -11,30 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/win/patch/test_files.h"
+
 namespace {
 
 constexpr DWORD kExeSize = 70000;
-
-std::string read_all(const std::string& path) {
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                         OPEN_EXISTING, 0, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return "<missing>";
-  std::string data(GetFileSize(h, nullptr), '\0');
-  DWORD got = 0;
-  if (!data.empty()) ReadFile(h, &data[0], static_cast<DWORD>(data.size()), &got, nullptr);
-  CloseHandle(h);
-  data.resize(got);
-  return data;
-}
-
-void write_all(const std::string& path, const std::string& data) {
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(h, INVALID_HANDLE_VALUE) << path << " error " << GetLastError();
-  DWORD put = 0;
-  ASSERT_TRUE(WriteFile(h, data.data(), static_cast<DWORD>(data.size()), &put, nullptr));
-  CloseHandle(h);
-}
 
 // A full list: entry k writes (k & 0xFF) ^ 0x55 at offset 2k.
 std::string full_list() {

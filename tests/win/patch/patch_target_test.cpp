@@ -8,18 +8,11 @@
 
 #include <string>
 
+#include "tests/win/patch/test_files.h"
+
 namespace {
 
 constexpr DWORD kExeSize = 150000;  // more than one piece of the reading
-
-void write_all(const std::string& path, const std::string& data) {
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(h, INVALID_HANDLE_VALUE) << path << " error " << GetLastError();
-  DWORD put = 0;
-  ASSERT_TRUE(WriteFile(h, data.data(), static_cast<DWORD>(data.size()), &put, nullptr));
-  CloseHandle(h);
-}
 
 std::string exe_bytes(char salt) {
   std::string data(kExeSize, '\0');
