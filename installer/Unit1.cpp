@@ -32,8 +32,9 @@ std::string SourceFolder() { return Form1->FileListBox1->Directory(); }
 // full path: a relative name with a working folder would be looked up inside
 // that folder.
 void StartScript(const std::string& script, const std::string& folder) {
-  const std::string path = langmend::script_full_path(SourceFolder(), script);
-  const std::string dir = langmend::script_full_path(SourceFolder(), folder);
+  const std::string source = SourceFolder();
+  const std::string path = langmend::script_full_path(source, script);
+  const std::string dir = langmend::script_full_path(source, folder);
   ShellExecuteA(nullptr, "Open", path.c_str(), nullptr, dir.c_str(), SW_SHOW);
 }
 
@@ -293,7 +294,7 @@ TForm1::TForm1() : TForm("TForm1", 503, 410, kApplicationTitle) {
 // count down, into the source folder, where the watchers look for the
 // preparation scripts.
 void TForm1::Button1Click(TObject*) {
-  RunHidden("unloc.exe x -y tr.7z", FileListBox1->Directory());
+  RunHidden("unloc.exe x -y tr.7z", SourceFolder());
   powitanie->Hide();
   discspace->Hide();
   Label2->Hide();

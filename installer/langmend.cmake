@@ -20,7 +20,7 @@ if(CMAKE_CROSSCOMPILING)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/Langmend.manifest.in
                  ${CMAKE_CURRENT_BINARY_DIR}/Langmend.manifest @ONLY)
   set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/Langmend.rc PROPERTIES
-    OBJECT_DEPENDS "${_lm_pictures}/image1.bmp;${_lm_pictures}/image2.bmp;${CMAKE_CURRENT_BINARY_DIR}/Langmend.manifest;${CMAKE_BINARY_DIR}/release_version.h")
+    OBJECT_DEPENDS "${_lm_pictures}/image1.bmp;${_lm_pictures}/image2.bmp;${CMAKE_CURRENT_BINARY_DIR}/Langmend.manifest;${CMAKE_BINARY_DIR}/release_version.h;${VLM_ROOT}/cmake/version_info.rc")
 
   add_executable(Langmend WIN32
     ${CMAKE_CURRENT_LIST_DIR}/Langmend.cpp
