@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "installer/patch_trailer.h"
 #include "installer/win_file.h"
 
 namespace {
@@ -139,6 +140,12 @@ void apply_exe_patch(const std::string& listPath, const std::string& exePath) {
   std::vector<unsigned char> image =
       read_whole_file(exePath, GENERIC_READ | GENERIC_WRITE,
                       "Nie można otworzyć do zapisu pliku programu", kUnchanged);
+  // The version was checked before anything was touched, but the file may
+  // have been replaced since (a store client's update, another program):
+  // these are the bytes that get patched.
+  require_target_version(reinterpret_cast<const char*>(list.data()), list.size(), image.data(),
+                         image.size(),
+                         wrong_version_message(exePath, kUnchanged + 1 /* no leading space */));
   patch_image(reinterpret_cast<const char*>(list.data()), list.size(), image);
 
   const std::string temp = write_temp_beside(exePath, image);

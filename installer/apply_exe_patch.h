@@ -10,6 +10,7 @@
 // paths). The executable is replaced all or nothing: the patched bytes go to
 // a new file in the same folder, which then takes the executable's place with
 // its attributes, creation time and access rights, so that any failure leaves
-// the executable as it was. Every failure throws PatchError with a text for
-// the user.
+// the executable as it was. When the list carries the version line, the bytes
+// read must be the executable it names, or WrongVersionError is thrown.
+// Every failure throws PatchError with a text for the user.
 void apply_exe_patch(const std::string& listPath, const std::string& exePath);

@@ -52,7 +52,7 @@ bool read_stamp(const char*& p, const char* end, const char* what, FileStamp& st
     size = size * 10 + static_cast<unsigned>(*p - '0');
     ++p;
   }
-  if (p == digits || (p - digits > 1 && *digits == '0')) return false;
+  if (p == digits || (p - digits > 1 && *digits == '0') || size > UINT32_MAX) return false;
   if (p == end || *p != ':') return false;
   ++p;
   std::uint32_t crc = 0;
@@ -199,10 +199,17 @@ TargetVersion match_target(const PatchTrailer& trailer, const FileStamp& exe) {
   return TargetVersion::Other;
 }
 
-std::string wrong_version_message(const std::string& exePath) {
+std::string wrong_version_message(const std::string& exePath, const char* outcome) {
   return "Wskazany plik programu nie jest tą wersją gry, dla której przygotowano to "
          "spolszczenie:\n" +
-         exePath +
-         "\n\nSpolszczenie pasuje tylko do wersji gry, z której je zrobiono. Nie zmieniono "
-         "żadnego pliku.";
+         exePath + "\n\nSpolszczenie pasuje tylko do wersji gry, z której je zrobiono. " +
+         outcome;
+}
+
+void require_target_version(const char* listData, std::size_t listSize, const unsigned char* image,
+                            std::size_t imageSize, const std::string& refusal) {
+  PatchTrailer trailer;
+  if (!find_patch_trailer(listData, listSize, trailer)) return;
+  const FileStamp found{imageSize, crc32_update(0, image, imageSize)};
+  if (match_target(trailer, found) == TargetVersion::Other) throw WrongVersionError(refusal, found);
 }

@@ -40,7 +40,9 @@ std::string format_stamp(const FileStamp& stamp);
 // none: fewer than `count` lines (the patch itself reports that) or a text
 // after them that does not begin with "#vlmpatch". A line that begins so but
 // does not read as a trailer throws PatchError for line count + 1: the list
-// was damaged, and the executable it was made for is unknown.
+// was damaged, and the executable it was made for is unknown. So does a size
+// above 4294967295: no executable of the game is that large, and a 32-bit
+// program could not hold it.
 bool find_patch_trailer(const char* data, std::size_t size, PatchTrailer& trailer,
                         int count = kPatchEntryCount);
 
@@ -48,5 +50,26 @@ enum class TargetVersion { Original, Translated, Other };
 
 TargetVersion match_target(const PatchTrailer& trailer, const FileStamp& exe);
 
-// The installer's refusal of an executable that is neither.
-std::string wrong_version_message(const std::string& exePath);
+// The installer's refusal of an executable that is neither; `outcome` is its
+// last sentence, what was left as it was.
+std::string wrong_version_message(const std::string& exePath,
+                                  const char* outcome = "Nie zmieniono żadnego pliku.");
+
+// An executable that is neither, with its stamp.
+class WrongVersionError : public PatchError {
+ public:
+  WrongVersionError(const std::string& message, const FileStamp& found)
+      : PatchError(message), found_(found) {}
+  const FileStamp& found() const { return found_; }
+
+ private:
+  FileStamp found_;
+};
+
+// When the list carries the trailer, the executable's bytes held in memory
+// must be one of the two it names; otherwise WrongVersionError with
+// `refusal`. This is the check of the very bytes about to be patched: the
+// file may have been replaced since it was first checked. A damaged trailer
+// throws PatchError as find_patch_trailer does.
+void require_target_version(const char* listData, std::size_t listSize, const unsigned char* image,
+                            std::size_t imageSize, const std::string& refusal);

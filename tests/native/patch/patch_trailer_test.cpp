@@ -78,6 +78,15 @@ TEST(PatchTrailer, WrittenAndReadBack) {
   }
 }
 
+TEST(PatchTrailer, LargestSizeIsRead) {
+  const PatchTrailer largest{{4294967295u, 1}, {4294967295u, 2}};
+  const std::string list = entries() + format_patch_trailer(largest);
+  PatchTrailer t{};
+  ASSERT_TRUE(find_patch_trailer(list.data(), list.size(), t));
+  EXPECT_EQ(t.original.size, 4294967295u);
+  EXPECT_EQ(t.translated.size, 4294967295u);
+}
+
 TEST(PatchTrailer, ListsWithoutOne) {
   const std::string line = format_patch_trailer(kTrailer);
   const std::string cases[] = {
@@ -104,6 +113,9 @@ TEST(PatchTrailer, DamagedOneIsAnErrorOnItsLine) {
       "#vlmpatch original=:1A2B3C4D translated=4194304:0000BEEF\r\n",
       "#vlmpatch original=04194304:1A2B3C4D translated=4194304:0000BEEF\r\n",
       "#vlmpatch original=99999999999999999999:1A2B3C4D translated=1:0000BEEF\r\n",
+      // Beyond 32 bits: a 32-bit build would read 4294967297 as 1.
+      "#vlmpatch original=4294967296:1A2B3C4D translated=1:0000BEEF\r\n",
+      "#vlmpatch original=1:1A2B3C4D translated=4294967297:0000BEEF\r\n",
       "#vlmpatch original=4194304:1A2B3C4D translated=4194304:0000BEEF \r\n",
       "#vlmpatch original=4194304:1A2B3C4D translated=4194304:0000BEEF\n",
       "#vlmpatch  original=4194304:1A2B3C4D translated=4194304:0000BEEF\r\n",

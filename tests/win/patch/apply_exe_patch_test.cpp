@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "installer/patch_target.h"
+#include "installer/patch_trailer.h"
 #include "tests/win/patch/test_files.h"
 
 namespace {
@@ -145,6 +147,8 @@ TEST_F(ApplyExePatchFailures, LeaveTheExecutableUnchanged) {
        list_with([](std::string& t) { t.replace(0, 1, std::to_string(kExeSize)); }), nullptr},
       {"bad integer", list_with([](std::string& t) { t.replace(0, t.find("\r\n"), "0|z"); }),
        "'z' is not a valid integer value"},
+      {"damaged version line",
+       list_with([](std::string& t) { t += "#vlmpatch original=70000\r\n"; }), nullptr},
       {"missing list",
        [](const std::string& list, const std::string&) { DeleteFileA(list.c_str()); }, nullptr},
       {"read-only executable",
@@ -168,6 +172,40 @@ TEST_F(ApplyExePatchFailures, LeaveTheExecutableUnchanged) {
     write_all(list_, full_list());
     write_all(exe_, original);
   }
+}
+
+FileStamp stamp_of(const std::string& data) {
+  return {data.size(), crc32_update(0, data.data(), data.size())};
+}
+
+// The executable passes the check before the installation starts, then
+// another version of the same size takes its place (a store client's update)
+// before the patch step: the bytes read for patching are refused.
+TEST_F(ApplyExePatchFailures, AnotherVersionAfterTheCheck) {
+  write_all(list_, full_list() + format_patch_trailer({stamp_of(original_exe()),
+                                                       stamp_of(patched_exe())}));
+  std::string other = original_exe();
+  other[kExeSize / 2] ^= 0x20;
+  ASSERT_NO_THROW(check_patch_target(list_, exe_));
+  write_all(exe_, other);
+  const std::set<std::string> before = files();
+  try {
+    apply_exe_patch(list_, exe_);
+    ADD_FAILURE() << "applied to another version";
+  } catch (const WrongVersionError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              wrong_version_message(exe_, "Plik programu nie został zmieniony."));
+    EXPECT_TRUE(e.found() == stamp_of(other));
+  }
+  EXPECT_TRUE(read_all(exe_) == other);
+  EXPECT_EQ(files(), before);
+
+  // The original and the translated executable are patched.
+  write_all(exe_, original_exe());
+  EXPECT_NO_THROW(apply_exe_patch(list_, exe_));
+  EXPECT_NO_THROW(apply_exe_patch(list_, exe_));
+  EXPECT_TRUE(read_all(exe_) == patched_exe());
+  EXPECT_EQ(files(), before);
 }
 
 TEST_F(ApplyExePatchFailures, MissingExecutableIsNotCreated) {
