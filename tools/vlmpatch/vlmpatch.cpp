@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <unordered_map>
 
 #include "installer/exe_patch.h"
@@ -76,6 +77,9 @@ struct Context {
   std::string& out;
   std::string& err;
   bool failed = false;
+  // The file a shortage of memory is reported for: the one being read, or
+  // the one being made.
+  std::string subject;
 
   void error(const std::string& where, const std::string& text) {
     err += where + ": " + text + "\n";
@@ -90,6 +94,7 @@ struct Context {
 };
 
 bool read_or_report(Context& c, const std::string& path, FileBytes& bytes, FileStamp* stamp) {
+  c.subject = path;
   std::uint32_t crc = 0;
   const std::string why = read_file(path, bytes, stamp ? &crc : nullptr);
   if (!why.empty()) {
@@ -118,6 +123,12 @@ bool trailer_or_report(Context& c, const std::string& listPath, const FileBytes&
 
 std::string trailer_text(const PatchTrailer& t) {
   return "oryginał " + format_stamp(t.original) + ", tłumaczenie " + format_stamp(t.translated);
+}
+
+void wrong_version(Context& c, const std::string& exePath, const FileStamp& found,
+                   const PatchTrailer& t, const char* consequence) {
+  c.error(exePath, "to nie ta wersja gry, dla której zrobiono listę (plik: " + format_stamp(found) +
+                       "; lista: " + trailer_text(t) + "); " + consequence);
 }
 
 // What the entries do to the executable's bytes, applied in order: the bytes
@@ -236,6 +247,7 @@ int make(Context& c, const std::vector<std::string>& args) {
   }
 
   // "offset|value" CR LF, both decimal.
+  c.subject = output;
   std::string text;
   text.reserve(kPatchEntryCount * 14 + 80);
   auto put = [&](std::uint32_t off) {
@@ -334,9 +346,7 @@ int check(Context& c, const std::vector<std::string>& args) {
     if (hasTrailer) {
       version = match_target(trailer, exeStamp);
       if (version == TargetVersion::Other) {
-        c.error(exePath, "to nie ta wersja gry, dla której zrobiono listę (plik: " +
-                             format_stamp(exeStamp) + "; lista: " + trailer_text(trailer) +
-                             "); instalator odmówi instalacji.");
+        wrong_version(c, exePath, exeStamp, trailer, "instalator odmówi instalacji.");
         return 1;
       }
     }
@@ -378,10 +388,9 @@ int apply(Context& c, const std::vector<std::string>& args) {
   PatchTrailer trailer;
   const bool hasTrailer = trailer_or_report(c, listPath, list, trailer);
   if (c.failed) return 1;
+  const char* const unchanged = "plik nie został zmieniony.";
   if (hasTrailer && match_target(trailer, exeStamp) == TargetVersion::Other) {
-    c.error(exePath, "to nie ta wersja gry, dla której zrobiono listę (plik: " +
-                         format_stamp(exeStamp) + "; lista: " + trailer_text(trailer) +
-                         "); plik nie został zmieniony.");
+    wrong_version(c, exePath, exeStamp, trailer, unchanged);
     return 1;
   }
   // As the installer: every entry held against the executable before a
@@ -402,6 +411,10 @@ int apply(Context& c, const std::vector<std::string>& args) {
       c.error(exePath, "nie można zastąpić pliku: " + why + "; plik nie został zmieniony.");
       return 1;
     }
+  } catch (const WrongVersionError& err) {
+    // Replaced by another version since it was read above.
+    wrong_version(c, exePath, err.found(), trailer, unchanged);
+    return 1;
   } catch (const PatchError& err) {
     c.list_error(err.line() > 0 ? listPath : exePath, err);
     return 1;
@@ -479,7 +492,7 @@ int verify(Context& c, const std::vector<std::string>& args) {
 }  // namespace
 
 int run_vlmpatch(const std::vector<std::string>& args, std::string& out, std::string& err) {
-  Context c{out, err};
+  Context c{out, err, false, ""};
   if (args.empty()) {
     err += kUsage;
     return 1;
@@ -509,7 +522,14 @@ int run_vlmpatch(const std::vector<std::string>& args, std::string& out, std::st
         return 0;
       }
     }
-    return cmd.run(c, rest) == 0 && !c.failed ? 0 : 1;
+    try {
+      return cmd.run(c, rest) == 0 && !c.failed ? 0 : 1;
+    } catch (const std::bad_alloc&) {
+      // Two or three whole files in a 32-bit program's 2 GB: the files are
+      // all read before anything is written, so nothing was.
+      c.error(c.subject.empty() ? "vlmpatch" : c.subject, "za mało pamięci.");
+      return 1;
+    }
   }
   c.error("vlmpatch", "nieznane polecenie \"" + command + "\".");
   err += "\n";

@@ -9,11 +9,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,6 +25,21 @@
 #include "installer/patch_trailer.h"
 
 namespace fs = std::filesystem;
+
+// Allocations of this many bytes or more fail, as in a 32-bit program whose
+// address space holds no such block any more.
+static std::size_t g_refuse_from = SIZE_MAX;
+
+void* operator new(std::size_t n) {
+  if (n >= g_refuse_from) throw std::bad_alloc();
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -376,6 +394,37 @@ TEST_F(VlmPatch, ApplyThroughLinkKeepsLinkAndMode) {
   struct stat st;
   ASSERT_EQ(stat("game.exe", &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0750u);
+}
+
+// A file that does not fit in memory: its name and the shortage, exit
+// status 1, nothing written.
+TEST_F(VlmPatch, MemoryShortage) {
+  const std::size_t size = 1 << 20;
+  const Bytes orig = original(size);
+  write("orig.exe", orig);
+  write("trans.exe", translated(orig, 100));
+  write("game.exe", orig);
+  ASSERT_EQ(run({"make", "orig.exe", "trans.exe", "-o", "list.txt"}).status, 0);
+  const struct {
+    std::vector<std::string> args;
+    const char* err;
+  } cases[] = {
+      {{"make", "orig.exe", "trans.exe", "-o", "new.txt"}, "orig.exe: za mało pamięci.\n"},
+      {{"check", "list.txt", "game.exe"}, "game.exe: za mało pamięci.\n"},
+      {{"apply", "list.txt", "game.exe"}, "game.exe: za mało pamięci.\n"},
+      {{"verify", "list.txt", "orig.exe", "trans.exe"}, "orig.exe: za mało pamięci.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    const auto before = snapshot();
+    g_refuse_from = size;
+    const Result r = run(c.args);
+    g_refuse_from = SIZE_MAX;
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_TRUE(snapshot() == before) << "a file changed";
+  }
 }
 
 TEST_F(VlmPatch, HelpForEveryCommand) {
