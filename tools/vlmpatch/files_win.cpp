@@ -5,6 +5,7 @@
 #include "installer/apply_exe_patch.h"
 #include "installer/patch_trailer.h"
 #include "installer/win_file.h"
+#include "tools/vlmpatch/console_pieces.h"
 #include "tools/vlmpatch/files.h"
 
 namespace {
@@ -13,6 +14,23 @@ std::string folder_of(const std::string& path) {
   const std::string::size_type cut = path.find_last_of("\\/:");
   if (cut == std::string::npos) return ".";
   return path.substr(0, cut + 1);
+}
+
+// vlmpatch's texts are in code page 1250, whatever the system's ANSI one.
+const UINT kTextCodePage = 1250;
+
+// Writes all bytes, in pieces small enough for a console (WriteFile to a
+// console goes through the same 64 KB heap before Windows 8). False when the
+// handle refuses.
+bool write_bytes(HANDLE h, const char* p, std::size_t size) {
+  while (size > 0) {
+    DWORD put = 0;
+    const DWORD want = static_cast<DWORD>(size < kConsolePieceUnits ? size : kConsolePieceUnits);
+    if (!WriteFile(h, p, want, &put, nullptr) || put == 0) return false;
+    p += put;
+    size -= put;
+  }
+  return true;
 }
 
 bool file_identity(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
@@ -102,21 +120,35 @@ void write_stream(int stream, const std::string& text) {
   HANDLE h = GetStdHandle(stream == 2 ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
   if (h == INVALID_HANDLE_VALUE || h == nullptr || text.empty()) return;
   DWORD mode;
-  if (GetConsoleMode(h, &mode)) {
-    // A console shows its own (OEM) code page: hand it the text as Unicode.
-    const int n = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
-                                      nullptr, 0);
-    std::vector<wchar_t> wide(n > 0 ? n : 1);
-    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
-    DWORD put = 0;
-    WriteConsoleW(h, wide.data(), static_cast<DWORD>(n), &put, nullptr);
+  if (!GetConsoleMode(h, &mode)) {
+    // Redirected: the code page 1250 bytes as they are.
+    write_bytes(h, text.data(), text.size());
     return;
   }
-  DWORD put = 0;
-  const char* p = text.data();
-  DWORD left = static_cast<DWORD>(text.size());
-  while (left > 0 && WriteFile(h, p, left, &put, nullptr) && put > 0) {
-    p += put;
-    left -= put;
-  }
+  // A console shows its own (OEM) code page: hand it the text as Unicode.
+  const int n = MultiByteToWideChar(kTextCodePage, 0, text.data(), static_cast<int>(text.size()),
+                                    nullptr, 0);
+  if (n <= 0) return;
+  std::vector<wchar_t> wide(n);
+  MultiByteToWideChar(kTextCodePage, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
+  const std::size_t shown =
+      write_in_pieces(wide.data(), wide.size(), [h](const wchar_t* piece, std::size_t units) {
+        DWORD put = 0;
+        return WriteConsoleW(h, piece, static_cast<DWORD>(units), &put, nullptr) ? put : 0;
+      });
+  if (shown == wide.size()) return;
+  // The console refused: the rest as bytes in its own code page, each piece
+  // converted whole so that no character is cut.
+  UINT codePage = GetConsoleOutputCP();
+  if (codePage == 0) codePage = CP_OEMCP;
+  write_in_pieces(wide.data() + shown, wide.size() - shown,
+                  [h, codePage](const wchar_t* piece, std::size_t units) -> std::size_t {
+                    const int size = WideCharToMultiByte(codePage, 0, piece, static_cast<int>(units),
+                                                         nullptr, 0, nullptr, nullptr);
+                    if (size <= 0) return 0;
+                    std::string bytes(size, '\0');
+                    WideCharToMultiByte(codePage, 0, piece, static_cast<int>(units), &bytes[0], size,
+                                        nullptr, nullptr);
+                    return write_bytes(h, bytes.data(), bytes.size()) ? units : 0;
+                  });
 }
