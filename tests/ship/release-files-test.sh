@@ -6,7 +6,11 @@
 # Both programs are stripped and carry a version resource with their Polish
 # description; Langmend carries an application manifest that asks for
 # administrator rights, VLMConfig none (it must see the game's virtualised
-# registry key and files, as the game does).
+# registry key and files, as the game does). vlmpatch.exe's manifest asks to
+# run as its caller: its name alone would make Vista and later take it for an
+# installer. Nothing else may invite that guess for VLMConfig, which has no
+# manifest to overrule it: neither its file name nor its version strings
+# name a keyword of the installer detection.
 set -uo pipefail
 bin=${1:?the i686 build folder}
 status=0
@@ -36,7 +40,7 @@ check_version() {
   done
 }
 
-for exe in "$bin/installer/Langmend.exe" "$bin/config/VLMConfig.exe"; do
+for exe in "$bin/installer/Langmend.exe" "$bin/config/VLMConfig.exe" "$bin/tools/vlmpatch/vlmpatch.exe"; do
   name=$(basename "$exe")
   [ -f "$exe" ] || { failed "no $exe"; continue; }
   if i686-w64-mingw32-objdump -h "$exe" | grep -q ' \.debug'; then
@@ -49,20 +53,42 @@ done
 
 lm=$bin/installer/Langmend.exe
 vc=$bin/config/VLMConfig.exe
-has_type "$(resource_types "$lm")" 24 || failed "Langmend.exe has no manifest resource"
 has_type "$(resource_types "$vc")" 24 && failed "VLMConfig.exe has a manifest resource"
 
-# The manifest as stored: well-formed, and asking for administrator rights.
-manifest=$(strings -a -n 2 "$lm" | sed -n '/^<?xml/,/^<\/assembly>/p')
-if ! xmllint --noout - <<<"$manifest"; then
-  failed "Langmend.exe's manifest is not well-formed XML"
-fi
-level=$(xmllint --xpath 'string(//*[local-name()="requestedExecutionLevel"]/@level)' - <<<"$manifest")
-[ "$level" = requireAdministrator ] ||
-  failed "Langmend.exe's manifest asks for \"$level\", not requireAdministrator"
+# The manifest as stored: well-formed, and asking for the execution level.
+check_manifest() {
+  local exe=$1 want=$2 name manifest level
+  name=$(basename "$exe")
+  has_type "$(resource_types "$exe")" 24 || { failed "$name has no manifest resource"; return; }
+  manifest=$(strings -a -n 2 "$exe" | sed -n '/^<?xml/,/^<\/assembly>/p')
+  if ! xmllint --noout - <<<"$manifest"; then
+    failed "$name's manifest is not well-formed XML"
+  fi
+  level=$(xmllint --xpath 'string(//*[local-name()="requestedExecutionLevel"]/@level)' - <<<"$manifest")
+  [ "$level" = "$want" ] || failed "$name's manifest asks for \"$level\", not $want"
+}
+check_manifest "$lm" requireAdministrator
+vp=$bin/tools/vlmpatch/vlmpatch.exe
+check_manifest "$vp" asInvoker
+
+# The UTF-16 strings of the version resource, up to VarFileInfo.
+version_strings() { strings -a -el "$1" | sed -n '/^VS_VERSION_INFO$/,/^VarFileInfo$/p'; }
+# The words by which Vista and later take a program without an execution
+# level for an installer, in the program's file name or version strings.
+installer_words() {
+  { basename "$1"; version_strings "$1"; } |
+    grep -ioE 'install|setup|update|patch' | tr 'A-Z' 'a-z' | sort -u | xargs
+}
+words=$(installer_words "$vc")
+[ -z "$words" ] || failed "VLMConfig.exe names installer words: $words"
+# The check can fail: vlmpatch.exe names "patch" in both places.
+[ "$(installer_words "$vp")" = patch ] || failed "no installer word found in vlmpatch.exe"
+version_strings "$vp" | grep -qi patch ||
+  failed "no installer word found in the version strings of vlmpatch.exe"
 
 check_version "$lm" "Instalator spolszczenia Velmora Saga" "Spolszczenie Velmora Saga" \
   "© 2026 Zespół spolszczenia Velmora Saga" "Langmend.exe" "1.1.0"
+check_version "$vp" "Lista poprawek pliku programu Velmora Saga" "vlmpatch.exe" "1.1.0"
 check_version "$vc" "Konfiguracja gry Velmora Saga (wersja polska)" "Spolszczenie Velmora Saga" \
   "© 2026 Zespół spolszczenia Velmora Saga" "VLMConfig.exe" "1.1.0"
 exit $status
