@@ -62,6 +62,15 @@ void ReportNotSaved(const char *what, const char *path) {
   controlsFileOps.debugLine(line);
 }
 
+// The in-place write after a refused replace, of the path that has
+// `what` failed.
+void ReportNotSavedInPlace(const char *what, const char *path) {
+  char line[320];
+  snprintf(line, sizeof line, "Controls file not saved: cannot replace %s, nor %s it in place\n",
+           path, what);
+  controlsFileOps.debugLine(line);
+}
+
 void AppendCommandLines(std::string &out, const int32_t *table) {
   char line[64];
   for (int m = 0; m < COMMAND_COUNT; ++m) {
@@ -230,12 +239,27 @@ bool WriteControlsFileTo(const char *folder) {
     ReportNotSaved(written ? "close" : "write", temp);
     return false;
   }
-  if (!ops.replace(temp, path)) {
-    ops.remove(temp);
+  ReplaceResult replaced = ops.replace(temp, path);
+  if (replaced == REPLACED) return true;
+  bool saved = false;
+  if (replaced == REPLACE_DENIED) {
+    // The temporary file's complete write shows there is room for the same
+    // bytes. Opening the old file fails before it is cut short, so only a
+    // failed write or close can leave it incomplete.
+    FILE *inPlace = ops.open(path, "wb");
+    if (!inPlace) {
+      ReportNotSavedInPlace("open", path);
+    } else {
+      written = ops.write(data.data(), 1, data.size(), inPlace) == data.size();
+      closed = ops.close(inPlace) == 0;
+      saved = written && closed;
+      if (!saved) ReportNotSavedInPlace(written ? "close" : "write", path);
+    }
+  } else {
     ReportNotSaved("replace", path);
-    return false;
   }
-  return true;
+  ops.remove(temp);
+  return saved;
 }
 
 void WriteControlsFile() {

@@ -20,9 +20,19 @@ bool ReadControlsFile(const char *folder);
 // Writes the file beside the old one (vlminput.tmp) and then puts it in the
 // old one's place in one step: on any failure the old file stays as it was,
 // the temporary file is removed, and a debugger-output line says what
-// failed. True when the new file is in place.
+// failed. Where the replace is refused outright (access denied: Vista's
+// file virtualisation need not carry it), the same bytes are written over
+// the old file in place instead; only a failure of that write after the
+// old file was opened can lose the old file. True when the new file is in
+// place.
 bool WriteControlsFileTo(const char *folder);
 void WriteControlsFile();
+
+enum ReplaceResult {
+  REPLACED,
+  REPLACE_DENIED,  // refused for want of access (ERROR_ACCESS_DENIED)
+  REPLACE_FAILED,  // any other failure
+};
 
 // The file operations of the write, replaceable so that tests can make any
 // of them fail. The platform's own are in controls_file_win.cpp and
@@ -32,8 +42,8 @@ struct ControlsFileOps {
   size_t (*write)(const void *data, size_t size, size_t count, FILE *file);
   // Puts the data on the disk and closes the file; 0 on success.
   int (*close)(FILE *file);
-  // Puts the file `from` in the place of `to` in one step; true on success.
-  bool (*replace)(const char *from, const char *to);
+  // Puts the file `from` in the place of `to` in one step.
+  ReplaceResult (*replace)(const char *from, const char *to);
   int (*remove)(const char *path);
   // One line of the debugger output, ending in "\n".
   void (*debugLine)(const char *line);

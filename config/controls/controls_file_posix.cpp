@@ -1,6 +1,8 @@
 // The controls file's operations where the portable core is built natively
-// (tests, fuzzing): fsync before the close, rename over the old file, the
-// diagnostics on stderr.
+// (tests, fuzzing): fsync before the close, rename over the old file (a
+// rename refused for want of permission told apart), the diagnostics on
+// stderr.
+#include <errno.h>
 #include <stdio.h>
 #include <unistd.h>
 
@@ -14,7 +16,10 @@ int CloseToDisk(FILE *file) {
   return flushed && closed ? 0 : EOF;
 }
 
-bool ReplaceInOneStep(const char *from, const char *to) { return rename(from, to) == 0; }
+ReplaceResult ReplaceInOneStep(const char *from, const char *to) {
+  if (rename(from, to) == 0) return REPLACED;
+  return errno == EACCES || errno == EPERM ? REPLACE_DENIED : REPLACE_FAILED;
+}
 
 void DebugLine(const char *line) { fputs(line, stderr); }
 

@@ -1,6 +1,7 @@
 // The controls file's operations on Windows: the data flushed to the disk
-// before the close, the new file moved over the old one in one step, and the
-// diagnostics on the debugger output.
+// before the close, the new file moved over the old one in one step (a move
+// refused with ERROR_ACCESS_DENIED told apart, for the write in place), and
+// the diagnostics on the debugger output.
 #include <windows.h>
 #include <io.h>
 
@@ -15,8 +16,9 @@ int CloseToDisk(FILE *file) {
   return flushed && closed ? 0 : EOF;
 }
 
-bool ReplaceInOneStep(const char *from, const char *to) {
-  return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+ReplaceResult ReplaceInOneStep(const char *from, const char *to) {
+  if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return REPLACED;
+  return GetLastError() == ERROR_ACCESS_DENIED ? REPLACE_DENIED : REPLACE_FAILED;
 }
 
 void DebugLine(const char *line) { OutputDebugStringA(line); }

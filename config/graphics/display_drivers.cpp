@@ -216,7 +216,7 @@ int TestDisplayDriver(HWND window, DisplayDriverEntry& driver) {
     return result;
 }
 
-void TestDisplayDrivers(HWND sheet, SettingsRecord& settings) {
+bool TestDisplayDrivers(HWND sheet, SettingsRecord& settings) {
     for (int i = 0; DisplayDriverEntry* driver = DisplayDriverAt(settings, i); i++) {
         // Each driver takes the screen through a window of its own: a
         // window that once held a Direct3D swap chain may stay covered by
@@ -238,9 +238,10 @@ void TestDisplayDrivers(HWND sheet, SettingsRecord& settings) {
             // loop dispatches whatever was posted before it. Posted after the
             // box, the press reaches the sheet once it runs, and closes it.
             PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
-            return;
+            return false;
         }
         if (driver->selectedDevice >= 0 && driver->selectedDevice < MAX_DISPLAY_DEVICES)
             driver->devices[driver->selectedDevice].tested = 1;
     }
+    return true;
 }

@@ -15,8 +15,10 @@ int EnumerateDisplayDrivers(DisplayDriverList** list);
 void FreeDisplayDrivers();
 
 // Live-tests every driver in 640 x 480 x 16 exclusive full screen, putting
-// the sheet back after each.
-void TestDisplayDrivers(HWND sheet, SettingsRecord& settings);
+// the sheet back after each. False when a driver lacks DirectDraw 4: the
+// tests stop there and the sheet's Cancel has been pressed (posted), so the
+// sheet closes once it runs.
+bool TestDisplayDrivers(HWND sheet, SettingsRecord& settings);
 // 0, or 1 when the DirectDraw 4 interfaces are missing.
 int TestDisplayDriver(HWND window, DisplayDriverEntry& driver);
 

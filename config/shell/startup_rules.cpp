@@ -27,3 +27,9 @@ int CheckDeviceCounts(int displayDrivers, int soundDrivers, int midiPorts,
   }
   return missing;
 }
+
+ClockPlan PlanClockMeasurement(uint64_t affinityMask) {
+  uint64_t lowest = affinityMask & (~affinityMask + 1);
+  bool another = (affinityMask & ~lowest) != 0;
+  return ClockPlan{another, lowest};
+}

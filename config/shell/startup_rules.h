@@ -1,6 +1,9 @@
-// The start-up's rules over plain values: the exit codes and the check of
-// the device lists. Free of windows.h.
+// The start-up's rules over plain values: the exit codes, the check of the
+// device lists and where the processor's clock is measured. Free of
+// windows.h.
 #pragma once
+
+#include <stdint.h>
 
 // Exit codes of the start-up sequence.
 enum {
@@ -20,3 +23,15 @@ extern const char NoMidiPortMessage[];
 // codes (0 when every kind is there).
 int CheckDeviceCounts(int displayDrivers, int soundDrivers, int midiPorts,
                       void (*showError)(const char *text));
+
+// Where the one-second clock measurement runs, from the processors that the
+// process may run on (its affinity mask, 0 when unknown). It spins for the
+// whole second: beside the rest of the start-up only when another processor
+// is left for that; otherwise on the start-up's own thread, before the
+// device enumeration. `processor` is the one processor (a one-bit mask)
+// that both counter readings must come from, 0 when any will do.
+struct ClockPlan {
+  bool besideStartUp;
+  uint64_t processor;
+};
+ClockPlan PlanClockMeasurement(uint64_t affinityMask);

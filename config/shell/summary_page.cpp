@@ -21,8 +21,9 @@ namespace {
 
 PROPSHEETPAGEA summaryPage;
 SettingsRecord *summaryRecord;
-bool cancelDisabled;
+bool defaultsForced;
 bool sheetApplied;
+bool sheetClosing;  // the display tests have pressed Cancel
 
 struct ControlText {
   int id;
@@ -60,11 +61,14 @@ void CentreSheet() {
                sheetHeight, SWP_SHOWWINDOW);
 }
 
-// Defaults that the user must not be able to refuse: without Cancel they
-// are saved when the sheet closes.
-void DisableCancel() {
-  EnableWindow(GetDlgItem(sheetWindow, IDCANCEL), FALSE);
-  cancelDisabled = true;
+// Defaults that the user must not be able to refuse: they are saved when
+// the sheet closes, whichever way, and Cancel is disabled so as not to
+// promise otherwise. Not while the display tests' press of Cancel is on its
+// way: whether a sheet acts on a press of a disabled button is not
+// documented, and the sheet must close.
+void ForceDefaults() {
+  defaultsForced = true;
+  if (!sheetClosing) EnableWindow(GetDlgItem(sheetWindow, IDCANCEL), FALSE);
 }
 
 void ShowDeviceTexts(HWND page) {
@@ -84,7 +88,7 @@ void InitSummaryPage(HWND page, const PROPSHEETPAGEA *description) {
 
   CentreSheet();
   ApplyRendererRules(*summaryRecord);
-  TestDisplayDrivers(sheetWindow, *summaryRecord);
+  sheetClosing = !TestDisplayDrivers(sheetWindow, *summaryRecord);
   // The defaults and the processor line need the clock, measured since the
   // start beside the enumeration and the display tests.
   WaitForSystemInfo();
@@ -96,26 +100,26 @@ void InitSummaryPage(HWND page, const PROPSHEETPAGEA *description) {
 }  // namespace
 
 bool SheetWasApplied() { return sheetApplied; }
-bool CancelWasDisabled() { return cancelDisabled; }
+bool DefaultsWereForced() { return defaultsForced; }
 bool SaveAfterSheet(INT_PTR result) {
-  return result != 0 || sheetApplied || cancelDisabled;
+  return result != 0 || sheetApplied || defaultsForced;
 }
 
 void ValidateSettings(SettingsRecord *record) {
   if (IsGuidZero(record->midiGuid)) {
     ChooseDefaultGraphics(*record);
     ChooseDefaultSound(*record);
-    DisableCancel();
+    ForceDefaults();
     SetDefaultKeyboardKeys();
     SetDefaultControllerButtons();
   }
   if (!SelectSavedDisplayDriver(*record)) {
     ChooseDefaultGraphics(*record);
-    DisableCancel();
+    ForceDefaults();
   }
   if (!ValidateSavedSound(*record)) {
     ChooseDefaultSound(*record);
-    DisableCancel();
+    ForceDefaults();
   }
 }
 
@@ -147,8 +151,9 @@ INT_PTR CALLBACK SummaryPageProc(HWND page, UINT message, WPARAM,
 }
 
 void CreateSummaryPage(HINSTANCE instance) {
-  cancelDisabled = false;
+  defaultsForced = false;
   sheetApplied = false;
+  sheetClosing = false;
   summaryPage.dwSize = PROPSHEETPAGEA_V1_SIZE;
   summaryPage.dwFlags = PSP_USETITLE | PSP_USECALLBACK;
   summaryPage.hInstance = instance;

@@ -16,10 +16,11 @@ void BuildSummaryTexts(SettingsRecord *record);
 extern int32_t sheetX, sheetY, sheetWidth, sheetHeight;
 
 // What the sheet's close means for saving: OK was pressed (the sheet sent
-// PSN_APPLY), or defaults were substituted and Cancel disabled.
+// PSN_APPLY), or defaults were substituted, which Cancel cannot refuse (it
+// is disabled unless the display tests are already closing the sheet).
 bool SheetWasApplied();
-bool CancelWasDisabled();
+bool DefaultsWereForced();
 // Whether the settings are saved once PropertySheetA has returned `result`:
-// after OK, after a failure of the sheet itself, and after defaults that
-// Cancel could not refuse.
+// after OK, after a failure of the sheet itself, and after forced
+// defaults.
 bool SaveAfterSheet(INT_PTR result);

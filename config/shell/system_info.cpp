@@ -7,6 +7,7 @@
 #include <cpuid.h>
 #include <x86intrin.h>
 
+#include "config/shell/startup_rules.h"
 #include "config/shell/system_rules.h"
 
 SystemInfo systemInfo;
@@ -17,30 +18,40 @@ namespace {
 // counter is the multimedia timer.
 bool counterMode;
 
-// The part of the one-second window that the measurement sleeps through.
-const DWORD kClockSleep = 900;
-
 // The measurement in progress: its thread (null once joined, or when it ran
-// on the caller's thread), the processor name and the result.
+// on the caller's thread), the processor name and the rounded clock.
 HANDLE clockThread;
 SystemInfo *clockInfo;
 char processorName[64];
-uint64_t clockTicks;
-double clockTicksAsFloat;
+int32_t clockMhz;
 
-// One processor of those the process may run on: the time-stamp counters of
-// early multi-processor machines were not kept in step, so both readings
-// must come from the same one.
-DWORD_PTR OneProcessor() {
-  DWORD_PTR process = 0, system = 0;
-  if (!GetProcessAffinityMask(GetCurrentProcess(), &process, &system) || process == 0)
-    return 0;
-  return process & (~process + 1);
+// The ticks become MHz on the thread that measured them: Direct3D's device
+// tests leave the GUI thread's x87 unit in single precision on the i686
+// build, and this thread never runs Direct3D.
+void MeasureMhz() {
+  uint64_t ticks;
+  clockMhz = RoundMhz(MhzFromTicks(MeasureClock(&ticks)));
 }
 
 DWORD WINAPI ClockThread(LPVOID) {
-  clockTicksAsFloat = MeasureClock(&clockTicks);
+  MeasureMhz();
   return 0;
+}
+
+// The processors the process may run on; 0 when unknown.
+uint64_t ProcessProcessors() {
+  DWORD_PTR process = 0, system = 0;
+  if (!GetProcessAffinityMask(GetCurrentProcess(), &process, &system)) return 0;
+  return process;
+}
+
+// Measures on the calling thread, held to `processor` (0: wherever it
+// runs) for the second.
+void MeasureHere(uint64_t processor) {
+  HANDLE self = GetCurrentThread();
+  DWORD_PTR before = processor ? SetThreadAffinityMask(self, static_cast<DWORD_PTR>(processor)) : 0;
+  MeasureMhz();
+  if (before) SetThreadAffinityMask(self, before);
 }
 
 }  // namespace
@@ -52,14 +63,7 @@ void ReadCounter(uint64_t *destination) {
     *destination = timeGetTime();
 }
 
-namespace {
-
-// One window of the measurement: the counter read at a tick edge of the
-// multimedia timer and again once more than 1000 ms have passed. With
-// `sleep`, most of the window passes asleep, leaving the processor to the
-// rest of the start-up, and only its end is caught spinning; false when the
-// sleep overran the window, whose end would then be read late.
-bool MeasureWindow(bool sleep, uint64_t *start, uint64_t *end) {
+double MeasureClock(uint64_t *ticks) {
   // Keep the one-second window clear of the millisecond count's wrap.
   while (0xFFFFFFFFu - timeGetTime() <= 2000) {
   }
@@ -67,23 +71,15 @@ bool MeasureWindow(bool sleep, uint64_t *start, uint64_t *end) {
   while (timeGetTime() == edge) {
   }
 
+  // The whole window is spun through, never slept: the time-stamp counter
+  // of many processors of the game's era slows or stops while the
+  // processor idles (SpeedStep, Cool'n'Quiet, deep sleep states).
+  uint64_t start, end;
   DWORD base = timeGetTime();
-  ReadCounter(start);
-  if (sleep) {
-    Sleep(kClockSleep);
-    if (timeGetTime() - base > 1000) return false;
-  }
+  ReadCounter(&start);
   while (timeGetTime() - base <= 1000) {
   }
-  ReadCounter(end);
-  return true;
-}
-
-}  // namespace
-
-double MeasureClock(uint64_t *ticks) {
-  uint64_t start, end;
-  if (!MeasureWindow(true, &start, &end)) MeasureWindow(false, &start, &end);
+  ReadCounter(&end);
   if (!counterMode) {
     uint32_t low = static_cast<uint32_t>(end) - 1;
     end = (end & 0xFFFFFFFF00000000ull) | low;
@@ -113,23 +109,23 @@ void StartProcessorIdentification(SystemInfo *info) {
   }
   ProcessorName(vendor, key, noSecondLevelCache, processorName, sizeof processorName);
 
-  // The second-long measurement runs beside the rest of the start-up, on a
-  // thread of its own pinned to one processor. Its priority keeps our own
-  // start-up work from delaying a reading at either end of the window.
+  // The second-long measurement spins on one processor. Where the process
+  // has another, it runs beside the rest of the start-up on a thread of its
+  // own, whose priority keeps our own start-up work from delaying a reading
+  // at either end of the window; with one processor it would only starve
+  // that work, so it runs here first.
   if (hasTimeStampCounter) counterMode = true;
   clockInfo = info;
-  DWORD_PTR processor = OneProcessor();
-  clockThread = CreateThread(nullptr, 0, ClockThread, nullptr, CREATE_SUSPENDED, nullptr);
+  ClockPlan plan = PlanClockMeasurement(ProcessProcessors());
+  clockThread = plan.besideStartUp
+                    ? CreateThread(nullptr, 0, ClockThread, nullptr, CREATE_SUSPENDED, nullptr)
+                    : nullptr;
   if (clockThread) {
-    if (processor) SetThreadAffinityMask(clockThread, processor);
+    SetThreadAffinityMask(clockThread, static_cast<DWORD_PTR>(plan.processor));
     SetThreadPriority(clockThread, THREAD_PRIORITY_HIGHEST);
     ResumeThread(clockThread);
   } else {
-    // No thread to spare: measure here, on one processor all the same.
-    HANDLE self = GetCurrentThread();
-    DWORD_PTR before = processor ? SetThreadAffinityMask(self, processor) : 0;
-    ClockThread(nullptr);
-    if (before) SetThreadAffinityMask(self, before);
+    MeasureHere(plan.processor);
   }
 }
 
@@ -143,7 +139,7 @@ void FinishProcessorIdentification() {
   counterMode = false;
   SystemInfo *info = clockInfo;
   clockInfo = nullptr;
-  info->cpuMhz = RoundMhz(MhzFromTicks(clockTicksAsFloat));
+  info->cpuMhz = clockMhz;
   FormatProcessorText(info->cpuMhz, processorName, info->cpuText, sizeof info->cpuText);
 }
 

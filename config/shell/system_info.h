@@ -15,16 +15,17 @@ struct SystemInfo {
 
 extern SystemInfo systemInfo;
 
-// Identifies the processor and starts its clock measurement, which goes on
-// beside the rest of the start-up; reads the memory size.
+// Identifies the processor and measures its clock, beside the rest of the
+// start-up where the process has a processor to spare (otherwise here,
+// first); reads the memory size.
 void DetectSystemInfo();
 // Waits for the clock measurement that DetectSystemInfo started and fills
 // cpuMhz and cpuText: call before anything uses them. Does nothing once
 // they are filled.
 void WaitForSystemInfo();
-// The processor identification in two halves: the name and the start of the
-// clock measurement on a thread of its own, then the wait for it and the
-// clock figure and processor line. IdentifyProcessor runs both.
+// The processor identification in two halves: the name and the clock
+// measurement (on a thread of its own, or here with one processor), then
+// the wait for it and the processor line. IdentifyProcessor runs both.
 void StartProcessorIdentification(SystemInfo *info);
 void FinishProcessorIdentification();
 void IdentifyProcessor(SystemInfo *info);

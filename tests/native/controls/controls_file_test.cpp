@@ -240,63 +240,86 @@ TEST_F(ControlsFileTest, SaveWritesOnlyLoadedTablesIntoTheGameFolder) {
   }
 }
 
-// The save's file operations with one of them failing.
-enum Fault { kNoFault, kOpen, kShortWrite, kClose, kDiskFull, kReplace };
+// The save's file operations with one of them failing. The replace is
+// refused either outright (access denied, as Vista's file virtualisation may
+// refuse it) or for another reason; after the first the old file is
+// overwritten in place, where the open, the write or the close may fail.
+enum Fault {
+  kNoFault, kOpen, kShortWrite, kClose, kDiskFull, kReplace,
+  kReplaceDenied, kDeniedOpen, kDeniedShortWrite, kDeniedClose,
+};
 Fault fault;
+std::string inPlacePath;  // vlminput.cfg, which only the in-place write opens
+FILE *inPlaceFile;
 std::vector<std::string> debugLines;
 const ControlsFileOps kRealOps = controlsFileOps;
 
 FILE *FaultyOpen(const char *path, const char *mode) {
-  if (fault == kOpen) return nullptr;
+  bool inPlace = path == inPlacePath;
+  if (fault == kOpen || (fault == kDeniedOpen && inPlace)) return nullptr;
   // A disk with no room left: the buffered write succeeds, the flush fails.
   if (fault == kDiskFull) return fopen("/dev/full", mode);
-  return kRealOps.open(path, mode);
+  FILE *file = kRealOps.open(path, mode);
+  if (inPlace) inPlaceFile = file;
+  return file;
 }
 size_t FaultyWrite(const void *data, size_t size, size_t count, FILE *file) {
-  if (fault == kShortWrite) return kRealOps.write(data, size, count / 2, file);
+  bool inPlace = file == inPlaceFile;
+  if (fault == kShortWrite || (fault == kDeniedShortWrite && inPlace))
+    return kRealOps.write(data, size, count / 2, file);
   return kRealOps.write(data, size, count, file);
 }
 int FaultyClose(FILE *file) {
+  bool inPlace = file == inPlaceFile;
   int result = kRealOps.close(file);
-  return fault == kClose ? EOF : result;
+  return fault == kClose || (fault == kDeniedClose && inPlace) ? EOF : result;
 }
-bool FaultyReplace(const char *from, const char *to) {
-  return fault != kReplace && kRealOps.replace(from, to);
+ReplaceResult FaultyReplace(const char *from, const char *to) {
+  if (fault == kReplace) return REPLACE_FAILED;
+  if (fault >= kReplaceDenied) return REPLACE_DENIED;
+  return kRealOps.replace(from, to);
 }
 void KeepDebugLine(const char *line) { debugLines.push_back(line); }
 
-TEST_F(ControlsFileTest, AFailedWriteLeavesTheOldFileAsItWas) {
+TEST_F(ControlsFileTest, AFailedWriteKeepsTheOldFileWhereverItCan) {
   const std::string old = "Klawiat.\r\n" + Section(kKeys) + "Joystick\r\n" + Section(kButtons);
   const std::string cfg = folder + "/vlminput.cfg", tmp = folder + "/vlminput.tmp";
+  Fill(7);
+  const std::string written = FormatControlsFile();
+  const std::string notInPlace = "Controls file not saved: cannot replace " + cfg + ", nor ";
+  enum Left { kOld, kNew, kFirstHalf };  // what vlminput.cfg holds afterwards
   struct Case {
     Fault fault;
     std::string line;  // the debugger-output line
+    Left left;
   } cases[] = {
-      {kOpen, "Controls file not saved: cannot create " + tmp + "\n"},
-      {kShortWrite, "Controls file not saved: cannot write " + tmp + "\n"},
-      {kClose, "Controls file not saved: cannot close " + tmp + "\n"},
-      {kDiskFull, "Controls file not saved: cannot close " + tmp + "\n"},
-      {kReplace, "Controls file not saved: cannot replace " + cfg + "\n"},
-      {kNoFault, ""},
+      {kOpen, "Controls file not saved: cannot create " + tmp + "\n", kOld},
+      {kShortWrite, "Controls file not saved: cannot write " + tmp + "\n", kOld},
+      {kClose, "Controls file not saved: cannot close " + tmp + "\n", kOld},
+      {kDiskFull, "Controls file not saved: cannot close " + tmp + "\n", kOld},
+      {kReplace, "Controls file not saved: cannot replace " + cfg + "\n", kOld},
+      {kReplaceDenied, "", kNew},
+      {kDeniedOpen, notInPlace + "open it in place\n", kOld},
+      // Past the open the old file is gone: what the failed write left is
+      // rejected at the next start, for the defaults.
+      {kDeniedShortWrite, notInPlace + "write it in place\n", kFirstHalf},
+      {kDeniedClose, notInPlace + "close it in place\n", kNew},
+      {kNoFault, "", kNew},
   };
+  inPlacePath = cfg;
   controlsFileOps = {FaultyOpen, FaultyWrite, FaultyClose, FaultyReplace, kRealOps.remove, KeepDebugLine};
   for (const Case &c : cases) {
-    SCOPED_TRACE(c.line.empty() ? "no fault" : c.line);
+    SCOPED_TRACE(testing::Message() << "fault " << c.fault << ": " << c.line);
     std::ofstream(cfg, std::ios::binary) << old;
-    Fill(7);
     fault = c.fault;
+    inPlaceFile = nullptr;
     debugLines.clear();
     bool saved = WriteControlsFileTo(folder.c_str());
     EXPECT_FALSE(Exists(tmp)) << "the temporary file is removed";
-    if (c.fault == kNoFault) {
-      EXPECT_TRUE(saved);
-      EXPECT_EQ(Slurp(cfg), FormatControlsFile());
-      EXPECT_TRUE(debugLines.empty());
-    } else {
-      EXPECT_FALSE(saved);
-      EXPECT_EQ(Slurp(cfg), old) << "the old file is byte-identical";
-      EXPECT_EQ(debugLines, std::vector<std::string>{c.line});
-    }
+    EXPECT_EQ(c.line.empty(), saved);
+    EXPECT_EQ(c.line.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.line}, debugLines);
+    const std::string expected[] = {old, written, written.substr(0, written.size() / 2)};
+    EXPECT_EQ(expected[c.left], Slurp(cfg));
   }
   controlsFileOps = kRealOps;
 }

@@ -1,5 +1,5 @@
 // The start-up's check of the device lists: which messages, in which order,
-// and the exit code they add up to.
+// and the exit code they add up to; and where the clock is measured.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -41,6 +41,33 @@ TEST(CheckDeviceCounts, OneMessagePerMissingKindInOrderAndTheirFlagsCombined) {
     shown.clear();
     EXPECT_EQ(c.exitCode, CheckDeviceCounts(c.displayDrivers, c.soundDrivers, c.midiPorts, Show));
     EXPECT_EQ(c.messages, shown);
+  }
+}
+
+TEST(PlanClockMeasurement, BesideTheStartUpOnlyWithAProcessorToSpare) {
+  // The measurement spins for a whole second: with one processor it would
+  // starve the enumeration it runs beside, so it goes first, on the
+  // start-up's thread. Both readings come from the lowest processor allowed.
+  struct Case {
+    uint64_t affinityMask;
+    bool besideStartUp;
+    uint64_t processor;
+  } cases[] = {
+      {0x0, false, 0x0},  // unknown: the start-up's thread, on any processor
+      {0x1, false, 0x1},
+      {0x4, false, 0x4},  // one processor, not the first
+      {0x8000000000000000ull, false, 0x8000000000000000ull},
+      {0x3, true, 0x1},
+      {0x6, true, 0x2},
+      {0x8000000000000100ull, true, 0x100},
+      {0xFFFFFFFF, true, 0x1},
+      {~0ull, true, 0x1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << "affinity mask 0x" << std::hex << c.affinityMask);
+    ClockPlan plan = PlanClockMeasurement(c.affinityMask);
+    EXPECT_EQ(c.besideStartUp, plan.besideStartUp);
+    EXPECT_EQ(c.processor, plan.processor);
   }
 }
 

@@ -1,6 +1,7 @@
 // The save of vlminput.cfg on Windows' own file operations: the new file
-// replaces the old one; a refused replace, a temporary file that cannot be
-// made or a short write leave the old file as it was.
+// replaces the old one; a replace refused with access denied is followed by
+// a write in place; a replace refused otherwise, a temporary file that
+// cannot be made or a short write leave the old file as it was.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -62,9 +63,10 @@ TEST_F(ControlsFileSave, TheNewFileTakesTheOldOnesPlace) {
 }
 
 TEST_F(ControlsFileSave, AFileThatCannotBeReplacedStaysAsItWas) {
-  // Open elsewhere without leave to delete it (the game reading it, a
-  // virus scanner): Windows refuses the replace; so does a read-only file,
-  // which Wine replaces all the same.
+  // Open elsewhere without leave to delete or write it (the game reading
+  // it, a virus scanner): Windows refuses the replace with access denied,
+  // and the write in place cannot open the file either. So does a
+  // read-only file, which Wine replaces and opens all the same for root.
   HANDLE held = CreateFileA(cfg.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(INVALID_HANDLE_VALUE, held);
   bool saved = WriteControlsFileTo(folder.c_str());
@@ -72,7 +74,21 @@ TEST_F(ControlsFileSave, AFileThatCannotBeReplacedStaysAsItWas) {
   EXPECT_FALSE(saved);
   EXPECT_EQ("the player's own file", Slurp(cfg));
   EXPECT_FALSE(Exists(tmp)) << "the temporary file is removed";
-  EXPECT_EQ(std::vector<std::string>{"Controls file not saved: cannot replace " + cfg + "\n"}, debugLines);
+  EXPECT_EQ(std::vector<std::string>{"Controls file not saved: cannot replace " + cfg +
+                                     ", nor open it in place\n"},
+            debugLines);
+}
+
+// Where Vista's file virtualisation refuses to move the new file over a
+// protected one: access denied.
+ReplaceResult RefuseReplace(const char*, const char*) { return REPLACE_DENIED; }
+
+TEST_F(ControlsFileSave, AReplaceRefusedWithAccessDeniedIsWrittenInPlace) {
+  controlsFileOps.replace = RefuseReplace;
+  EXPECT_TRUE(WriteControlsFileTo(folder.c_str()));
+  EXPECT_EQ(FormatControlsFile(), Slurp(cfg));
+  EXPECT_FALSE(Exists(tmp)) << "the temporary file is removed";
+  EXPECT_TRUE(debugLines.empty());
 }
 
 TEST_F(ControlsFileSave, NoTemporaryFileNoChange) {

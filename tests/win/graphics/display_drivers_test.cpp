@@ -206,7 +206,7 @@ TEST_F(DisplayDrivers, TestDisplayDriversPutsTheSheetBackAndMarksTheDeviceTested
     sheetX = 317, sheetY = 219, sheetWidth = 389, sheetHeight = 330;
     SetWindowPos(sheet.window, HWND_TOPMOST, 0, 0, 100, 100, 0);
 
-    TestDisplayDrivers(sheet.window, settings);
+    EXPECT_TRUE(TestDisplayDrivers(sheet.window, settings));
     DispatchPendingMessages();
 
     RECT rect;
@@ -367,7 +367,7 @@ TEST_F(DisplayDrivers, MissingDirectDraw4CancelsTheSheetAndStopsTheTests) {
 
     // Cancel is pressed once the sheet runs its loop: posted after the
     // messages, not sent while the sheet is still being created.
-    TestDisplayDrivers(sheet.window, settings);
+    EXPECT_FALSE(TestDisplayDrivers(sheet.window, settings)) << "the sheet is closing";
     std::vector<std::string> expected = {std::string("error: ") + NO_DIRECTX, std::string("error: ") + RETRY};
     EXPECT_EQ(expected, events);
     DispatchPendingMessages();

@@ -49,37 +49,59 @@ TEST(SystemInfo, ProcessorAndMemoryLines) {
   EXPECT_STREQ(memory, info.memoryText);
 }
 
-TEST(SystemInfo, TheClockIsMeasuredBesideTheCallerAndJoinedBeforeUse) {
+// Runs the identification in its two halves as the start-up does: how long
+// the first half held the caller, and how long until the figure was there.
+struct Identification {
+  SystemInfo info;
+  DWORD started, joined;
+};
+Identification Identify() {
+  Identification run;
+  memset(&run.info, 0, sizeof run.info);
+  DWORD before = timeGetTime();
+  StartProcessorIdentification(&run.info);
+  run.started = timeGetTime() - before;
+  EXPECT_EQ(0, run.info.cpuMhz) << "the clock is not filled in before the wait";
+  EXPECT_STREQ("", run.info.cpuText);
+  FinishProcessorIdentification();
+  run.joined = timeGetTime() - before;
+  printf("identification returned after %lu ms, the clock after %lu ms: %s\n",
+         static_cast<unsigned long>(run.started), static_cast<unsigned long>(run.joined),
+         run.info.cpuText);
+  EXPECT_GT(run.info.cpuMhz, 0);
+  return run;
+}
+
+TEST(SystemInfo, WithAProcessorToSpareTheClockIsMeasuredBesideTheCaller) {
+  DWORD_PTR process = 0, system = 0;
+  ASSERT_TRUE(GetProcessAffinityMask(GetCurrentProcess(), &process, &system));
+  if ((process & (process - 1)) == 0) GTEST_SKIP() << "this machine lends the process one processor";
+
   // The caller gets on with the start-up while the second passes: the
   // identification returns at once, the wait for the figure after the
   // measurement's whole window.
-  SystemInfo info;
-  memset(&info, 0, sizeof info);
-  FILETIME created, ended, kernelBefore, userBefore, kernelAfter, userAfter;
-  GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernelBefore, &userBefore);
-  DWORD before = timeGetTime();
-  StartProcessorIdentification(&info);
-  DWORD started = timeGetTime() - before;
-  EXPECT_LT(started, 500u);
-  EXPECT_EQ(0, info.cpuMhz) << "the clock is not filled in before the wait";
-  EXPECT_STREQ("", info.cpuText);
-  FinishProcessorIdentification();
-  DWORD joined = timeGetTime() - before;
-  EXPECT_GE(joined, 1001u);
-  GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernelAfter, &userAfter);
-  auto hundredNs = [](const FILETIME& t) { return uint64_t(t.dwHighDateTime) << 32 | t.dwLowDateTime; };
-  unsigned long busy = static_cast<unsigned long>((hundredNs(userAfter) - hundredNs(userBefore)) / 10000);
-  // Most of the window is slept through: about a tenth of it is spent
-  // spinning (all of it when a busy machine overran the sleep).
-  printf("identification returned after %lu ms, the clock after %lu ms, %lu ms busy: %s\n",
-         static_cast<unsigned long>(started), static_cast<unsigned long>(joined), busy, info.cpuText);
+  Identification run = Identify();
+  EXPECT_LT(run.started, 500u);
+  EXPECT_GE(run.joined, 1001u);
 
   // A second wait changes nothing.
-  int32_t mhz = info.cpuMhz;
-  info.cpuMhz = -1;
+  int32_t mhz = run.info.cpuMhz;
+  run.info.cpuMhz = -1;
   FinishProcessorIdentification();
-  EXPECT_EQ(-1, info.cpuMhz);
+  EXPECT_EQ(-1, run.info.cpuMhz);
   EXPECT_GT(mhz, 0);
+}
+
+TEST(SystemInfo, WithOneProcessorTheClockIsMeasuredFirstOnTheCallersThread) {
+  // A spinning thread beside the start-up would take the one processor from
+  // it: the identification holds the caller for the whole window instead.
+  DWORD_PTR process = 0, system = 0;
+  ASSERT_TRUE(GetProcessAffinityMask(GetCurrentProcess(), &process, &system));
+  DWORD_PTR one = process & (~process + 1);
+  ASSERT_TRUE(SetProcessAffinityMask(GetCurrentProcess(), one));
+  Identification run = Identify();
+  SetProcessAffinityMask(GetCurrentProcess(), process);
+  EXPECT_GE(run.started, 1001u);
 }
 
 }  // namespace
