@@ -38,7 +38,7 @@ std::string extraction_refusal(const ExtractorState& e) {
     return refusal("nie można uruchomić programu rozpakowującego unloc.exe (" + e.startError + ")",
                    startAdvice);
   if (e.diskFull)
-    return refusal("na dysku zabrakło miejsca (" + extractor_exit_words(e.exitCode) + ")",
+    return refusal("na dysku zabrakło miejsca (7-Zip, kod " + code_text(e.exitCode) + ")",
                    "Zwolnij miejsce na dysku, na którym leży paczka spolszczenia (potrzeba "
                    "około 1,2 GB), i uruchom instalator jeszcze raz.");
   switch (e.exitCode) {
