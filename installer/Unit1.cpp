@@ -91,10 +91,13 @@ void StartExtractor(const std::string& commandLine, const std::string& folder) {
 // left the package's drive full.
 void PollExtractor() {
   if (extractor.phase != langmend::ExtractorState::Phase::Running) return;
-  if (WaitForSingleObject(extractor_process, 0) == WAIT_TIMEOUT) return;
-  DWORD code = 0;
-  if (!GetExitCodeProcess(extractor_process, &code)) code = 0xFFFFFFFF;
-  if (code == STILL_ACTIVE) return;
+  const DWORD wait = WaitForSingleObject(extractor_process, 0);
+  if (wait == WAIT_TIMEOUT) return;
+  DWORD code = 0xFFFFFFFF;
+  const bool known = GetExitCodeProcess(extractor_process, &code) != 0;
+  // A handle that cannot be waited on still tells whether the process runs;
+  // a process that has ended may itself have returned STILL_ACTIVE's value.
+  if (wait != WAIT_OBJECT_0 && known && code == STILL_ACTIVE) return;
   CloseHandle(extractor_process);
   extractor_process = nullptr;
   extractor.phase = langmend::ExtractorState::Phase::Ended;
