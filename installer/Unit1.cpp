@@ -2,10 +2,14 @@
 
 #include <shellapi.h>
 
+#include <initializer_list>
+
 #include "installer/apply_exe_patch.h"
 #include "installer/install_procedure.h"
 #include "installer/install_rules.h"
 #include "installer/patch_target.h"
+#include "installer/payload_gate.h"
+#include "installer/win_file.h"
 
 const char* const kApplicationTitle = "Instalator spolszczenia Velmora Saga";
 
@@ -14,9 +18,18 @@ std::string gamedir;
 
 static int countdown = 20;
 static bool image_toggle = false;
-// Set once the battle script has been started: the import watcher then no
-// longer re-arms its watcher, so the script never runs twice at once.
+// Set once a stage script has been started (by its watcher or by
+// "Zainstaluj"): each stage runs once. The import watcher no longer re-arms
+// the battle watcher after that.
+static bool import_started = false;
 static bool battle_started = false;
+// The extractor started by "Dalej >", and what is known of how it ended.
+static HANDLE extractor_process = nullptr;
+static langmend::ExtractorState extractor;
+// The installation waiting for the extraction, with the form's inputs as
+// they were when "Zainstaluj" was clicked.
+static langmend::InstallRequest pending_request;
+static DWORD wait_started = 0;
 
 namespace {
 
@@ -54,23 +67,89 @@ bool StartScriptIfPresent(const std::string& name, TTimer* watcher) {
   return found;
 }
 
-// Runs a command line hidden, in the given working folder, without waiting.
-void RunHidden(const std::string& commandLine, const std::string& folder) {
+// Starts the extractor hidden, in the given working folder, and keeps its
+// process to learn when and how it ends.
+void StartExtractor(const std::string& commandLine, const std::string& folder) {
   std::string line = commandLine;
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESHOWWINDOW;
   startup.wShowWindow = SW_HIDE;
   PROCESS_INFORMATION process = {};
-  if (CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
-                     &startup, &process)) {
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+  if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
+                      &startup, &process)) {
+    extractor.phase = langmend::ExtractorState::Phase::CouldNotStart;
+    extractor.startError = system_error_text(GetLastError());
+    return;
+  }
+  CloseHandle(process.hThread);
+  extractor_process = process.hProcess;
+  extractor.phase = langmend::ExtractorState::Phase::Running;
+}
+
+// Takes note of the extractor's end, its exit code, and whether a failure
+// left the package's drive full.
+void PollExtractor() {
+  if (extractor.phase != langmend::ExtractorState::Phase::Running) return;
+  const DWORD wait = WaitForSingleObject(extractor_process, 0);
+  if (wait == WAIT_TIMEOUT) return;
+  DWORD code = 0xFFFFFFFF;
+  const bool known = GetExitCodeProcess(extractor_process, &code) != 0;
+  // A handle that cannot be waited on still tells whether the process runs;
+  // a process that has ended may itself have returned STILL_ACTIVE's value.
+  if (wait != WAIT_OBJECT_0 && known && code == STILL_ACTIVE) return;
+  CloseHandle(extractor_process);
+  extractor_process = nullptr;
+  extractor.phase = langmend::ExtractorState::Phase::Ended;
+  extractor.exitCode = code;
+  ULARGE_INTEGER freeBytes;
+  if (code != 0 && GetDiskFreeSpaceExA(SourceFolder().c_str(), &freeBytes, nullptr, nullptr))
+    extractor.diskFull = langmend::disk_looks_full(freeBytes.QuadPart);
+}
+
+// A stage script in the package's "fld" folder, as its watcher tests it.
+bool StageScriptPresent(const std::string& name) {
+  const std::string script = langmend::stage_folder("", SourceFolder()) + name;
+  FileHandle file(CreateFileA(script.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  return file.valid();
+}
+
+// Starts a stage in the package's "fld" as its watcher would, and ends the
+// watcher: the stage has run.
+void StartStage(const std::string& name) {
+  const std::string folder = langmend::stage_folder("", SourceFolder());
+  StartScript(folder + name, folder);
+  if (name == "import.bat") {
+    import_started = true;
+    Form1->Timer2->SetEnabled(false);
+  } else {
+    battle_started = true;
+    Form1->Timer3->SetEnabled(false);
   }
 }
 
 class WinInstallActions : public langmend::InstallActions {
 public:
+  bool waiting = false;  // the payload is still being unpacked
+
+  bool payload_ready() override {
+    PollExtractor();
+    const langmend::PayloadDecision decision = langmend::decide_payload(
+        extractor, {{"import.bat", StageScriptPresent("import.bat"), import_started},
+                    {"battle.bat", StageScriptPresent("battle.bat"), battle_started}});
+    switch (decision.action) {
+      case langmend::PayloadDecision::Action::Wait:
+        waiting = true;
+        return false;
+      case langmend::PayloadDecision::Action::Refuse:
+        throw langmend::PayloadError(decision.message);
+      case langmend::PayloadDecision::Action::GoOn:
+        break;
+    }
+    for (const std::string& stage : decision.startNow) StartStage(stage);
+    return true;
+  }
   std::string full_path(const std::string& path) override {
     char buffer[MAX_PATH];
     char* name = nullptr;
@@ -134,7 +213,10 @@ TForm1::TForm1() : TForm("TForm1", 503, 410, kApplicationTitle) {
   vlminstall_status = new TGroupBox(this, 256, 224, 233, 57, "Stan instalacji:");
   vlminstall_status->Color = clCream;
   vlminstall_status->Hide();
-  vlmpl_status = new TLabel(vlminstall_status, 8, 16, 5, 13, " ");
+  // Shows the wait for the extraction: as wide as the box, so that the
+  // changing text stays centred.
+  vlmpl_status = new TLabel(vlminstall_status, 8, 16, 217, 13, " ");
+  vlmpl_status->AutoSize = false;
   vlmpl_status->Centered = true;
   vlmpl_status->Font.Color = clGreen;
   vlmpl_status->Font.Bold = true;
@@ -273,6 +355,7 @@ TForm1::TForm1() : TForm("TForm1", 503, 410, kApplicationTitle) {
   Timer2 = new TTimer(this, 5000, true);
   Timer3 = new TTimer(this, 1000, true);
   Timer4 = new TTimer(this, 1000, false);
+  extraction_wait = new TTimer(this, 250, false);
 
   Button1->OnClick = Bind(this, &TForm1::Button1Click);
   Timer4->OnTimer = Bind(this, &TForm1::Timer4Timer);
@@ -288,13 +371,14 @@ TForm1::TForm1() : TForm("TForm1", 503, 410, kApplicationTitle) {
   Timer3->OnTimer = Bind(this, &TForm1::Button4Click);
   Button4->OnClick = Bind(this, &TForm1::Button4Click);
   Button5->OnClick = Bind(this, &TForm1::Button5Click);
+  extraction_wait->OnTimer = Bind(this, &TForm1::extraction_waitTimer);
 }
 
 // "Dalej >": the payload is unpacked in the background while the credits
 // count down, into the source folder, where the watchers look for the
 // preparation scripts.
 void TForm1::Button1Click(TObject*) {
-  RunHidden("unloc.exe x -y tr.7z", SourceFolder());
+  StartExtractor("unloc.exe x -y tr.7z", SourceFolder());
   powitanie->Hide();
   discspace->Hide();
   Label2->Hide();
@@ -344,14 +428,47 @@ void TForm1::bPrzegladClick(TObject*) {
   patching_battle->SetEnabled(true);
 }
 
+// "Zainstaluj": after the path and version checks the installation waits,
+// with nothing touched, while the payload is being unpacked.
 void TForm1::patching_battleClick(TObject*) {
-  langmend::InstallRequest request;
-  request.exePath = exepath->Text();
-  request.edition = RB_steam->Checked() ? langmend::Edition::Steam : langmend::Edition::CD;
-  request.keepBackups = backup_copy->Checked();
-  request.sourceFolder = FileListBox1->Directory();
+  pending_request.exePath = exepath->Text();
+  pending_request.edition = RB_steam->Checked() ? langmend::Edition::Steam : langmend::Edition::CD;
+  pending_request.keepBackups = backup_copy->Checked();
+  pending_request.sourceFolder = FileListBox1->Directory();
+  RunInstallation();
+}
+
+void TForm1::RunInstallation() {
   WinInstallActions actions;
-  langmend::run_installation(request, gamedir, actions);
+  langmend::run_installation(pending_request, gamedir, actions);
+  if (actions.waiting) ShowWaiting(true);
+}
+
+// The location screen's inputs are held while the installation waits; the
+// status box shows the wait. The window can still be closed.
+void TForm1::ShowWaiting(bool waiting) {
+  for (TControl* input : std::initializer_list<TControl*>{exepath, bPrzeglad, backup_copy,
+                                                          RB_normal, RB_steam, patching_battle})
+    input->SetEnabled(!waiting);
+  if (waiting) {
+    wait_started = GetTickCount();
+    vlmpl_status->SetCaption(langmend::extraction_wait_caption(0));
+    ProgressBar1->SetPosition(0);
+  }
+  vlminstall_status->SetVisible(waiting);
+  extraction_wait->SetEnabled(waiting);
+}
+
+void TForm1::extraction_waitTimer(TObject*) {
+  PollExtractor();
+  if (extractor.phase != langmend::ExtractorState::Phase::Running) {
+    ShowWaiting(false);
+    RunInstallation();
+    return;
+  }
+  const DWORD seconds = (GetTickCount() - wait_started) / 1000;
+  vlmpl_status->SetCaption(langmend::extraction_wait_caption(seconds));
+  ProgressBar1->SetPosition(static_cast<int>((GetTickCount() - wait_started) / 50 % 101));
 }
 
 // Slideshow.
@@ -369,7 +486,7 @@ void TForm1::Button2Click(TObject*) {
 
 // Import watcher: starts the import script once the payload has produced it.
 void TForm1::Button3Click(TObject*) {
-  StartScriptIfPresent("import.bat", Timer2);
+  if (StartScriptIfPresent("import.bat", Timer2)) import_started = true;
   if (!battle_started) Timer3->SetEnabled(true);
 }
 

@@ -48,6 +48,8 @@ public:
   TTimer* Timer2;
   TTimer* Timer3;
   TTimer* Timer4;
+  // Ticks while "Zainstaluj" waits for the payload's extraction.
+  TTimer* extraction_wait;
 
   void Button1Click(TObject* Sender);
   void Timer4Timer(TObject* Sender);
@@ -60,6 +62,11 @@ public:
   void Button3Click(TObject* Sender);
   void Button4Click(TObject* Sender);
   void Button5Click(TObject* Sender);
+  void extraction_waitTimer(TObject* Sender);
+
+private:
+  void RunInstallation();
+  void ShowWaiting(bool waiting);
 };
 
 extern TForm1* Form1;

@@ -62,6 +62,7 @@ void run_installation(const InstallRequest& request, std::string& gamedir,
   // for, that this is it.
   const std::string prefix = game_folder_prefix(exe, request.edition);
   actions.check_target(request.sourceFolder + "\\" + "patch-exe.txt", exe);
+  if (!actions.payload_ready()) return;
   const std::string before = gamedir;
   gamedir = prefix;
   try {

@@ -37,6 +37,12 @@ public:
   // Throws when the list names the executables it was made for and this is
   // neither; runs before any file is touched.
   virtual void check_target(const std::string& /*listPath*/, const std::string& /*exePath*/) {}
+  // Runs after the checks, before any file is touched. False while the
+  // payload is still being unpacked: the procedure then returns with nothing
+  // touched, to be run again once the extraction has ended. Throws when the
+  // payload was not unpacked whole; otherwise the preparation stages that
+  // had not been started yet have been started.
+  virtual bool payload_ready() { return true; }
   virtual void show_message(const std::string& text) = 0;
   virtual void start_script(const std::string& path, const std::string& folder) = 0;
   virtual void end_process() = 0;
@@ -44,8 +50,9 @@ public:
 
 // Runs the procedure. The typed path is resolved first, and every step uses
 // the resolved path. gamedir receives the game-folder prefix once the path is
-// accepted; a PathError, or the refusal of an executable the patch list was
-// not made for, leaves it and every file untouched. An exception from
+// accepted and the payload is ready; a PathError, the refusal of an
+// executable the patch list was not made for, a payload still being unpacked
+// or one that was not unpacked leave it and every file untouched. An exception from
 // the patch stops the procedure there: the executable is as it was, no backup
 // has been deleted, and gamedir is put back, so that the stage watchers go on
 // looking in the package's folder.

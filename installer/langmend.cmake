@@ -2,10 +2,12 @@
 # procedure; its pure rules build in both trees and are tested natively.
 vlm_portable_library(langmend_core
   ${CMAKE_CURRENT_LIST_DIR}/install_rules.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/install_procedure.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/install_procedure.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/payload_gate.cpp)
 vlm_native_test(langmend_core_test
   SOURCES ${VLM_ROOT}/tests/native/langmend/install_rules_test.cpp
           ${VLM_ROOT}/tests/native/langmend/install_procedure_test.cpp
+          ${VLM_ROOT}/tests/native/langmend/payload_gate_test.cpp
   LIBS langmend_core)
 
 if(CMAKE_CROSSCOMPILING)
@@ -39,12 +41,24 @@ if(CMAKE_CROSSCOMPILING)
     # The tests' own helper: watches a caption, holds a file open.
     add_executable(lmtool ${VLM_ROOT}/tests/e2e/langmend/lmtool.cpp)
     target_include_directories(lmtool PRIVATE ${VLM_ROOT})
+    # A stand-in extractor that waits for a file before the real one runs.
+    add_executable(held_extractor ${VLM_ROOT}/tests/e2e/langmend/held_extractor.cpp)
     foreach(_t IN ITEMS cd_edition backup_second_run steam_edition bad_patch
                         path_errors countdown watchers polish_texts
                         stages_after_browse)
       vlm_e2e_test(langmend_${_t}
         SCRIPT ${VLM_ROOT}/tests/e2e/langmend/${_t}_test.sh TIMEOUT 240)
     endforeach()
+    # Several runs of the installer each, or a held-back extraction.
+    vlm_e2e_test(langmend_extraction_failures
+      SCRIPT ${VLM_ROOT}/tests/e2e/langmend/extraction_failures_test.sh TIMEOUT 600)
+    vlm_e2e_test(langmend_held_extraction
+      SCRIPT ${VLM_ROOT}/tests/e2e/langmend/held_extraction_test.sh TIMEOUT 400)
+    vlm_e2e_test(langmend_full_disk
+      SCRIPT ${VLM_ROOT}/tests/e2e/langmend/full_disk_test.sh TIMEOUT 400)
+    if(TEST e2e.langmend_full_disk)
+      set_tests_properties(e2e.langmend_full_disk PROPERTIES SKIP_RETURN_CODE 77)
+    endif()
     # Two installations: a list made by vlmpatch, refused for another version.
     vlm_e2e_test(langmend_made_list
       SCRIPT ${VLM_ROOT}/tests/e2e/langmend/made_list_test.sh TIMEOUT 420)

@@ -404,6 +404,10 @@ DWORD TMemo::Style() const {
 TProgressBar::TProgressBar(TWinControl* parent, int l, int t, int w, int h)
     : TControl(parent, l, t, w, h) {}
 
+void TProgressBar::SetPosition(int position) {
+  if (handle_) SendMessageA(handle_, PBM_SETPOS, position, 0);
+}
+
 const char* TProgressBar::WindowClass() const { return PROGRESS_CLASSA; }
 
 DWORD TProgressBar::Style() const { return PBS_SMOOTH; }

@@ -215,6 +215,7 @@ class TProgressBar : public TControl {
 public:
   TProgressBar(TWinControl* parent, int l, int t, int w, int h);
   void CreateHandle() override;
+  void SetPosition(int position);  // 0 to 100
 
 protected:
   const char* WindowClass() const override;

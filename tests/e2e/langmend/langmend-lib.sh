@@ -17,6 +17,8 @@ ID_RB_NORMAL=106
 ID_RB_STEAM=107
 ID_EXEPATH=108
 ID_BPRZEGLAD=109
+ID_STATUS_BOX=110           # "Stan instalacji:", shown while the installation waits
+ID_STATUS_TEXT=111
 ID_BACKUP=120
 ID_DALEJ=121
 ID_DISCSPACE=123
@@ -58,8 +60,10 @@ lm_package() {
 # lm_game DIR cd|steam: an installed game in DIR (a Unix path).
 lm_game() { must "$VLM_ROOT/package/make-game-folder.sh" "$1" "$2"; }
 
+# Starts Langmend from the package; LM_PROG is its number for e2e_wait_exit.
 lm_start() {
   e2e_start --dir "$LM_SRC" --timeout "${1:-180}" "$LM_SRC/Langmend.exe"
+  LM_PROG=$E2E_LAST
   must drv wait-window "$LM_TITLE" 30000 >/dev/null
 }
 
@@ -133,6 +137,23 @@ lm_error_box() {
   LM_ERROR_TEXT=${box#*$'\t'}
   LM_ERROR_TEXT=${LM_ERROR_TEXT%%$'\n'*}
 }
+
+# The extractor of the package in LM_SRC held back: a stand-in that waits
+# for lm_release_extractor before it runs the real one (see held_extractor.cpp).
+lm_hold_extractor() {
+  must mv "$LM_SRC/unloc.exe" "$LM_SRC/unloc-real.exe"
+  must cp "$VLM_BIN/installer/held_extractor.exe" "$LM_SRC/unloc.exe"
+}
+lm_release_extractor() { must touch "$LM_SRC/unloc.release"; }
+
+# The window closed by its title bar's close button.
+lm_close() {
+  e2e_start --timeout 30 "$LM_TOOL" close "$LM_TITLE"
+  expect_eq "window closed" 0 "$(e2e_wait_exit 30)"
+}
+
+# The first flag of a control: v visible, - hidden.
+lm_visible() { lm_flags "$1" | cut -c1; }
 
 # lm_expect_patched WHAT FILE: FILE is the reference executable with exactly
 # the entries of the patch list applied.

@@ -13,6 +13,9 @@
 //   lmtool hold FILE SECONDS
 //       Keeps FILE open for reading, with others allowed only to read it,
 //       for SECONDS; prints "held" once it is open.
+//   lmtool close TITLE
+//       Closes the top-level window TITLE as its title bar's close button
+//       does (WM_CLOSE).
 #include <windows.h>
 
 #include <cstdio>
@@ -92,6 +95,15 @@ int Hold(const char* file, int seconds) {
   return 0;
 }
 
+int Close(const char* title) {
+  HWND top = FindWindowA(nullptr, title);
+  if (!top || !PostMessageA(top, WM_CLOSE, 0, 0)) {
+    fprintf(stderr, "lmtool: no window \"%s\" to close\n", title);
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -100,8 +112,9 @@ int main(int argc, char** argv) {
   if (argc == 5 && std::string(argv[1]) == "shows")
     return Shows(argv[2], atoi(argv[3]), atoi(argv[4]));
   if (argc == 4 && std::string(argv[1]) == "hold") return Hold(argv[2], atoi(argv[3]));
+  if (argc == 3 && std::string(argv[1]) == "close") return Close(argv[2]);
   fprintf(stderr,
           "usage: lmtool watch TITLE ID SECONDS | lmtool shows TITLE ID SECONDS | "
-          "lmtool hold FILE SECONDS\n");
+          "lmtool hold FILE SECONDS | lmtool close TITLE\n");
   return 2;
 }

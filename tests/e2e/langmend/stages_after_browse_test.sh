@@ -1,9 +1,10 @@
 #!/bin/bash
-# A slow payload: its preparation scripts appear only after the player has
-# browsed to the game and after an installation attempt that failed. Both
-# stages still run, once each, in the package's "fld". Then the player types
-# the game's path relative to its drive ("E:VLM.exe"), and the installation
-# works in that drive's folder, the field script included.
+# A payload without its preparation scripts: the extraction ends well, but
+# "Zainstaluj" finds the package incomplete, names the missing script and
+# touches nothing. The scripts appear only after that attempt; both stages
+# still run, once each, in the package's "fld". Then the player types the
+# game's path relative to its drive ("E:VLM.exe"), and the installation works
+# in that drive's folder, the field script included.
 . "$VLM_ROOT/tests/e2e/langmend/langmend-lib.sh"
 lm_begin
 GAME="$WINEPREFIX/drive_c/Gry/Velmora Saga"
@@ -11,8 +12,12 @@ lm_game "$GAME" cd
 PAYLOAD=$VLM_ROOT/package/payload/fld
 # The game's folder is also drive E:.
 ln -s "$GAME" "$WINEPREFIX/dosdevices/e:"
-# Nothing is unpacked until the test puts the scripts in place.
-mv "$LM_SRC/tr.7z" "$E2E_TMP/tr.7z"
+# The archive unpacks a note and no scripts: the test puts them in place.
+mkdir -p "$E2E_TMP/payload/fld"
+echo "bez skryptów" >"$E2E_TMP/payload/fld/czytaj.txt"
+rm -f "$LM_SRC/tr.7z"
+must bash -c "cd '$E2E_TMP/payload' && 7zz a -t7z -bso0 -bsp0 '$LM_SRC/tr.7z' fld"
+BEFORE=$(lm_snapshot "$GAME")
 runs() { cat "$LM_SRC/fld/battle.log" "$LM_SRC/fld/import.log" 2>/dev/null | tr -d '\r ' | sort | xargs; }
 
 lm_start
@@ -20,12 +25,14 @@ lm_to_location
 lm_browse_in 'C:\Gry\Velmora Saga' 'VLM.exe'
 expect_eq "exepath after Browse" 'C:\Gry\Velmora Saga\VLM.exe' "$(drv gettext "$LM_TITLE" $ID_EXEPATH)"
 
-# An attempt that fails: the patch list is missing.
-mv "$LM_SRC/patch-exe.txt" "$E2E_TMP/patch-exe.txt"
+# An attempt that fails: the package is incomplete.
+expect_eventually "payload unpacked" yes 20 bash -c "test -f '$LM_SRC/fld/czytaj.txt' && echo yes"
 must drv click "$LM_TITLE" $ID_ZAINSTALUJ >/dev/null
-lm_error_box "missing patch list"
-lm_expect_same "VLM.exe unchanged after the failed attempt" "$GAME/VLM.exe" "$LM_REF/VLM.exe"
-mv "$E2E_TMP/patch-exe.txt" "$LM_SRC/patch-exe.txt"
+lm_error_box "incomplete package" error-incomplete-package
+expect_match "incomplete package: the missing script named" \
+  "^Paczka spolszczenia jest niekompletna: po rozpakowaniu archiwum tr\.7z brakuje pliku fld\\\\import\.bat\." \
+  "$LM_ERROR_TEXT"
+expect_eq "game folder untouched after the failed attempt" "$BEFORE" "$(lm_snapshot "$GAME")"
 
 # The payload's scripts appear now, in the package's "fld": the battle
 # script first.

@@ -1,5 +1,7 @@
 #include "installer/install_procedure.h"
 
+#include "installer/payload_gate.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -191,6 +193,55 @@ TEST(Installation, ExecutableCheckedBeforeAnythingIsTouched) {
                  langmend::PathError);
     EXPECT_TRUE(wrongPath.log.empty());
   }
+}
+
+// The payload comes after both checks and before anything is touched: while
+// it is being unpacked the procedure returns untouched (and runs whole when
+// called again), and a payload that was not unpacked stops it untouched.
+class PayloadActions : public CheckingActions {
+public:
+  enum { Ready, Unpacking, Failed } payload = Ready;
+  bool payload_ready() override {
+    log.push_back("payload");
+    if (payload == Failed) throw langmend::PayloadError("not unpacked");
+    return payload == Ready;
+  }
+};
+
+TEST(Installation, PayloadAwaitedAfterTheChecksAndBeforeAnythingIsTouched) {
+  const std::string exe = "D:\\Gry\\VLM.exe";
+  const std::vector<std::string> untouched = {"check C:\\Pakiet\\patch-exe.txt " + exe, "payload"};
+
+  PayloadActions a;
+  a.payload = PayloadActions::Unpacking;
+  std::string gamedir;
+  langmend::run_installation(Request(exe, Edition::CD, false), gamedir, a);
+  EXPECT_EQ(a.log, untouched);
+  EXPECT_EQ(gamedir, "");
+
+  a.payload = PayloadActions::Failed;
+  a.log.clear();
+  EXPECT_THROW(langmend::run_installation(Request(exe, Edition::CD, false), gamedir, a),
+               langmend::PayloadError);
+  EXPECT_EQ(a.log, untouched);
+  EXPECT_EQ(gamedir, "");
+
+  a.payload = PayloadActions::Ready;
+  a.log.clear();
+  langmend::run_installation(Request(exe, Edition::CD, false), gamedir, a);
+  ASSERT_GT(a.log.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(a.log.begin(), a.log.begin() + 2), untouched);
+  EXPECT_EQ(a.log[2], "mkdir D:\\Gry\\fld");
+  EXPECT_EQ(a.log.back(), "exit 0");
+  EXPECT_EQ(gamedir, "D:\\Gry\\");
+
+  // A refused executable is refused before the payload is looked at.
+  PayloadActions refused;
+  refused.refuse = true;
+  gamedir.clear();
+  EXPECT_THROW(langmend::run_installation(Request(exe, Edition::CD, false), gamedir, refused),
+               std::runtime_error);
+  EXPECT_EQ(refused.log, std::vector<std::string>{untouched[0]});
 }
 
 // The typed path is resolved before the check, and every step uses the

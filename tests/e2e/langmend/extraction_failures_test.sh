@@ -1,0 +1,65 @@
+#!/bin/bash
+# A payload that was not unpacked stops "Zainstaluj" with the error box before
+# anything is touched: the game folder stays byte for byte as it was and the
+# window stays on the location screen. Cases: a damaged payload archive (the
+# real 7-Zip fails), no extractor to start. And while the installation waits
+# for a held-back extraction, the player can close the window, with nothing
+# touched.
+. "$VLM_ROOT/tests/e2e/langmend/langmend-lib.sh"
+lm_begin
+GAME="$WINEPREFIX/drive_c/Gry/Velmora Saga"
+lm_game "$GAME" cd
+BEFORE=$(lm_snapshot "$GAME")
+
+expect_untouched() {
+  expect_eq "$1: game folder byte for byte as it was" "$BEFORE" "$(lm_snapshot "$GAME")"
+  expect_eq "$1: still on the location screen" "ve-" "$(lm_flags $ID_ZAINSTALUJ)"
+  expect_eq "$1: exepath kept" 'C:\Gry\Velmora Saga\VLM.exe' "$(drv gettext "$LM_TITLE" $ID_EXEPATH)"
+}
+
+# expect_refused WHAT REGEX [SCREENSHOT]: "Zainstaluj" gives the error box.
+expect_refused() {
+  must drv click "$LM_TITLE" $ID_ZAINSTALUJ >/dev/null
+  lm_error_box "$1" "${3:-}"
+  expect_match "$1: not unpacked" "^Nie udało się rozpakować archiwum spolszczenia tr\.7z\." "$LM_ERROR_TEXT"
+  expect_match "$1: the reason" "$2" "$LM_ERROR_TEXT"
+  expect_match "$1: nothing changed" "Pliki gry nie zostały zmienione\.$" "$LM_ERROR_TEXT"
+  expect_untouched "$1"
+}
+
+# A download cut short: the archive's second half is missing.
+size=$(stat -c %s "$LM_SRC/tr.7z")
+must truncate -s $((size / 2)) "$LM_SRC/tr.7z"
+lm_start
+lm_to_location
+lm_browse 'C:\Gry\Velmora Saga\VLM.exe'
+expect_refused "damaged archive" "Przyczyna: błąd krytyczny programu 7-Zip \(kod 2\)" error-damaged-archive
+expect_match "damaged archive: what to do" "pobierz paczkę spolszczenia ponownie" "$LM_ERROR_TEXT"
+# Asked again, the answer is the same.
+expect_refused "damaged archive, second click" "kod 2"
+lm_close
+expect_eq "damaged archive: exit code" 0 "$(e2e_wait_exit 30 $LM_PROG)"
+
+# No extractor: removed, as an antivirus program may do.
+lm_package
+rm -f "$LM_SRC/unloc.exe"
+lm_start
+lm_to_location
+lm_browse 'C:\Gry\Velmora Saga\VLM.exe'
+expect_refused "no extractor" "Przyczyna: nie można uruchomić programu rozpakowującego unloc\.exe \(.+\)\." \
+  error-no-extractor
+expect_match "no extractor: what to do" "antywirusowy" "$LM_ERROR_TEXT"
+lm_close
+expect_eq "no extractor: exit code" 0 "$(e2e_wait_exit 30 $LM_PROG)"
+
+# Closed while the installation waits for the extraction.
+lm_package
+lm_hold_extractor
+lm_start
+lm_to_location
+lm_browse 'C:\Gry\Velmora Saga\VLM.exe'
+must drv click "$LM_TITLE" $ID_ZAINSTALUJ >/dev/null
+expect_eventually "waiting" "v" 15 lm_visible $ID_STATUS_BOX
+lm_close
+expect_eq "closed while waiting: exit code" 0 "$(e2e_wait_exit 30 $LM_PROG)"
+expect_eq "closed while waiting: game folder byte for byte as it was" "$BEFORE" "$(lm_snapshot "$GAME")"
