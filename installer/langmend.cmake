@@ -36,9 +36,15 @@ if(CMAKE_CROSSCOMPILING)
   include(${VLM_ROOT}/package/package.cmake)
 
   if(VLM_WIN_TESTS)
-    # The tests' own helper: watches a caption, holds a file open.
+    # The tests' own helper: watches a caption from inside the program (with
+    # its hook library), holds a file open.
+    add_library(lmhook SHARED ${VLM_ROOT}/tests/e2e/langmend/lmhook.cpp)
+    set_target_properties(lmhook PROPERTIES PREFIX "")
+    target_include_directories(lmhook PRIVATE ${VLM_ROOT})
+    target_link_libraries(lmhook PRIVATE user32)
     add_executable(lmtool ${VLM_ROOT}/tests/e2e/langmend/lmtool.cpp)
     target_include_directories(lmtool PRIVATE ${VLM_ROOT})
+    add_dependencies(lmtool lmhook)
     foreach(_t IN ITEMS cd_edition backup_second_run steam_edition bad_patch
                         path_errors countdown watchers polish_texts
                         stages_after_browse)

@@ -57,7 +57,8 @@ wine_prepare_base() {
   mkdir -p "$VLM_WINE_ROOT"
   (
     flock 9
-    [ -f "$wine_base/.ready" ] && exit 0
+    # .ready names the prefix's kind: a prefix of the other kind is remade.
+    [ "$(cat "$wine_base/.ready" 2>/dev/null)" = "$VLM_WINE_ARCH" ] && exit 0
     rm -rf "$wine_base"
     export WINEPREFIX="$wine_base"
     (vlm_without_fds timeout 180 $VLM_WINE wineboot -i) </dev/null >/dev/null 2>&1 || { echo "wineboot failed" >&2; exit 1; }
@@ -70,7 +71,7 @@ wine_prepare_base() {
       (vlm_without_fds timeout 60 $VLM_WINE reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'MS Sans Serif' /d 'DejaVu Sans Condensed' /f) </dev/null >/dev/null 2>&1 ||
       { echo "cannot set the virtual desktop" >&2; exit 1; }
     (vlm_without_fds timeout 60 wineserver -w) </dev/null >/dev/null 2>&1
-    touch "$wine_base/.ready"
+    echo "$VLM_WINE_ARCH" >"$wine_base/.ready"
   ) 9>"$VLM_WINE_ROOT/.base.lock"
 }
 

@@ -8,17 +8,22 @@ lm_start
 
 e2e_start --timeout 90 "$LM_TOOL" watch "$LM_TITLE" $ID_ZGODA 60
 WATCH=$E2E_LAST
-sleep 2
+# The watcher reports from inside the program once its first line is out.
+start=$SECONDS
+until [ -s "$E2E_TMP/prog$WATCH.out" ]; do
+  [ $((SECONDS - start)) -lt $((20 * VLM_E2E_SLOWDOWN)) ] || fail "the watcher did not start"
+  sleep 0.1
+done
 must drv click "$LM_TITLE" $ID_DALEJ >/dev/null
 expect_eventually "\"Dalej >\" hidden and disabled" "---" 10 lm_flags $ID_DALEJ
 expect_eq "credits shown" "ve-" "$(lm_flags $ID_LICENCJA)"
 expect_eq "welcome text hidden" "-e-" "$(lm_flags $ID_DISCSPACE)"
 expect_eq "watcher ended" 0 "$(e2e_wait_exit 70 $WATCH)"
-# The states that lasted: one handler sets the caption, then enables the
-# button, and the watcher may see the moment between.
+# The states that lasted: the last tick's handler sets the caption, then
+# enables the button, and the watcher sees the moment between.
 log=$E2E_TMP/states
 tr -d '\r' < "$E2E_TMP/prog$WATCH.out" |
-  awk -F'\t' 'NR > 1 && $1 - t >= 50 { print line } { t = $1; line = $0 } END { print line }' > "$log"
+  awk -F'\t' 'NR > 1 && !($3 == hex && $1 - t < 50) { print line } { t = $1; hex = $3; line = $0 } END { print line }' > "$log"
 
 # The states seen, in order: "enabled hex" per change.
 expected="0 $(cp1250_hex "Zgadzam się")"
