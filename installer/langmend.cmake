@@ -42,6 +42,8 @@ if(CMAKE_CROSSCOMPILING)
     set_target_properties(lmhook PROPERTIES PREFIX "")
     target_include_directories(lmhook PRIVATE ${VLM_ROOT})
     target_link_libraries(lmhook PRIVATE user32)
+    # The hook procedure is looked up by its plain name (no @12).
+    target_link_options(lmhook PRIVATE -Wl,--kill-at)
     add_executable(lmtool ${VLM_ROOT}/tests/e2e/langmend/lmtool.cpp)
     target_include_directories(lmtool PRIVATE ${VLM_ROOT})
     add_dependencies(lmtool lmhook)

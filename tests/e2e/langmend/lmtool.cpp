@@ -38,7 +38,7 @@ HWND FindControl(const char* title, int id, DWORD start, DWORD limit) {
   return control;
 }
 
-// The changes that lmhook.dll reports from inside the observed program.
+// The changes that lmhook.dll records from inside the observed program.
 struct Observer {
   std::string title;
   int id = 0;
@@ -59,34 +59,17 @@ void Observe(DWORD tick, int enabled, int visible, const std::string& text) {
   if (!observer.shows && enabled && !observer.enabledAt) observer.enabledAt = GetTickCount();
 }
 
-LRESULT CALLBACK WatchProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_COPYDATA) {
-    const COPYDATASTRUCT* data = reinterpret_cast<const COPYDATASTRUCT*>(lp);
-    if (data->dwData == kLmChangeTag && data->cbData == sizeof(LmChange)) {
-      LmChange change = *static_cast<const LmChange*>(data->lpData);
-      change.top[sizeof change.top - 1] = change.text[sizeof change.text - 1] = '\0';
-      if (change.id == observer.id && observer.title == change.top)
-        Observe(change.tick, change.enabled, change.visible, change.text);
-    }
-    return TRUE;
-  }
-  return DefWindowProcA(w, msg, wp, lp);
-}
-
 int Observe(const char* title, int id, int seconds, bool shows) {
   observer.title = title;
   observer.id = id;
   observer.shows = shows;
   observer.start = GetTickCount();
   const DWORD limit = static_cast<DWORD>(seconds) * 1000;
-  WNDCLASSA cls = {};
-  cls.lpfnWndProc = WatchProc;
-  cls.hInstance = GetModuleHandleA(nullptr);
-  cls.lpszClassName = kLmWatchClass;
-  HWND window = RegisterClassA(&cls)
-                    ? CreateWindowA(kLmWatchClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                    cls.hInstance, nullptr)
-                    : nullptr;
+  HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                      sizeof(LmChanges), kLmChangesName);
+  auto* changes = mapping ? static_cast<LmChanges*>(
+                                MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, sizeof(LmChanges)))
+                          : nullptr;
   char path[MAX_PATH];
   const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
   std::string dll(path, n);
@@ -96,23 +79,33 @@ int Observe(const char* title, int id, int seconds, bool shows) {
                                     reinterpret_cast<void*>(GetProcAddress(hook_module, "LmAfterMessage")))
                               : nullptr;
   HHOOK hook = proc ? SetWindowsHookExA(WH_CALLWNDPROCRET, proc, hook_module, 0) : nullptr;
-  if (!window || !hook) {
+  if (!changes || !hook) {
     fprintf(stderr, "lmtool: cannot watch from inside the program (%s)\n", dll.c_str());
     return 1;
   }
-  // The state at the start, read from outside; every change after it comes
-  // from the hook.
+  // The state at the start, read from outside; every change after it is
+  // the program's own record.
   HWND control = FindControl(title, id, observer.start, limit);
   if (!control) return 1;
   char text[512] = "";
   GetWindowTextA(control, text, sizeof text);
   Observe(GetTickCount(), IsWindowEnabled(control) ? 1 : 0, IsWindowVisible(control) ? 1 : 0, text);
-  SetTimer(window, 1, 100, nullptr);
-  MSG msg;
-  while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
-    DispatchMessageA(&msg);
-    if (GetTickCount() - observer.start >= limit || !IsWindow(control)) break;
+  LONG next = 0;
+  while (GetTickCount() - observer.start < limit && IsWindow(control)) {
+    for (; next < changes->count && next < kLmChangesMax && changes->items[next].ready; ++next) {
+      LmChange change = changes->items[next];
+      change.top[sizeof change.top - 1] = change.text[sizeof change.text - 1] = '\0';
+      if (change.id == observer.id && observer.title == change.top)
+        Observe(change.tick, change.enabled, change.visible, change.text);
+    }
+    if (next >= kLmChangesMax) {
+      fprintf(stderr, "lmtool: more than %ld changes\n", static_cast<long>(kLmChangesMax));
+      return 1;
+    }
     if (observer.enabledAt && GetTickCount() - observer.enabledAt > 2000) break;
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    Sleep(20);
   }
   UnhookWindowsHookEx(hook);
   return 0;
