@@ -47,5 +47,6 @@ if [ "$VLM_E2E_SLOWDOWN" -eq 1 ]; then
   expect_eq "tick spacing" "" "$spacing"
 else
   _e2e_say "NOT CHECKED under emulation: each tick 600-2000 ms after the one before;" \
-    "measured spacing $range${spacing:+; outside: $(printf '%s\n' "$spacing" | paste -sd, -)}"
+    "measured spacing $range${spacing:+; outside: $(printf '%s\n' "$spacing" | paste -sd, -)};" \
+    "unlock $(awk -F'\t' 'NR == 2 { first = $1 } END { print $1 - first }' "$log") ms after the first tick"
 fi
