@@ -31,7 +31,7 @@ function(vlm_native_test name)
 endfunction()
 
 function(vlm_win_test name)
-  if(CMAKE_CROSSCOMPILING AND VLM_WIN_TESTS)
+  if(CMAKE_CROSSCOMPILING AND VLM_WIN_TESTS AND VLM_WIN_UNIT_TESTS)
     # One shared prefix and one desktop: window focus, display modes and
     # input would collide between tests running side by side.
     set(_VLM_TEST_PROPS FIXTURES_REQUIRED wine_unit RESOURCE_LOCK wine_desktop)
@@ -58,22 +58,25 @@ endfunction()
 # vlm_e2e_test(name SCRIPT file [TIMEOUT seconds])
 # An end-to-end test: a bash script (using tests/harness/e2e-lib.sh) that
 # starts the real programs in a fresh Wine prefix and drives them. Registered
-# in the tested Windows tree only; runs one at a time (one X display).
-# The script sees VLM_ROOT, VLM_BIN (the Windows build folder),
-# VLM_WINE_ROOT, VLM_WINE_ARCH, VLM_ARTIFACTS (a folder for screenshots) and
-# VLM_PACKAGE (the translation package that scripts/package laid out from
-# this tree).
+# in the tree whose package ships (build/win) only; runs one at a time (one X
+# display), under VLM_E2E_LAUNCHER (emulation) where one is set, with its
+# time limit multiplied by VLM_E2E_SLOWDOWN. The script sees VLM_ROOT,
+# VLM_BIN (the Windows build folder), VLM_WINE_ROOT, VLM_WINE_ARCH,
+# VLM_ARTIFACTS (a folder for screenshots), VLM_PACKAGE (the translation
+# package that scripts/package laid out from this tree) and VLM_E2E_SLOWDOWN.
 function(vlm_e2e_test name)
-  if(CMAKE_CROSSCOMPILING AND VLM_WIN_TESTS)
+  if(CMAKE_CROSSCOMPILING AND VLM_WIN_TESTS AND VLM_E2E_TESTS)
     cmake_parse_arguments(T "" "SCRIPT;TIMEOUT" "" ${ARGN})
     if(NOT T_TIMEOUT)
       set(T_TIMEOUT 300)
     endif()
-    add_test(NAME e2e.${name} COMMAND bash ${T_SCRIPT})
+    math(EXPR T_TIMEOUT "${T_TIMEOUT} * ${VLM_E2E_SLOWDOWN}")
+    add_test(NAME e2e.${name} COMMAND ${VLM_E2E_LAUNCHER} bash ${T_SCRIPT})
     set_tests_properties(e2e.${name} PROPERTIES
       TIMEOUT ${T_TIMEOUT}
       LABELS e2e
       RESOURCE_LOCK wine_desktop
-      ENVIRONMENT "VLM_E2E_NAME=${name};VLM_E2E_TIMEOUT=${T_TIMEOUT};VLM_ROOT=${VLM_ROOT};VLM_BIN=${CMAKE_BINARY_DIR};VLM_WINE_ROOT=${VLM_WINE_ROOT};VLM_WINE_ARCH=${VLM_WINE_ARCH};VLM_ARTIFACTS=${CMAKE_BINARY_DIR}/artifacts/${name};VLM_PACKAGE=${VLM_PACKAGE_DIR}")
+      FIXTURES_REQUIRED e2e_prefix
+      ENVIRONMENT "VLM_E2E_NAME=${name};VLM_E2E_TIMEOUT=${T_TIMEOUT};VLM_E2E_SLOWDOWN=${VLM_E2E_SLOWDOWN};VLM_ROOT=${VLM_ROOT};VLM_BIN=${CMAKE_BINARY_DIR};VLM_WINE_ROOT=${VLM_WINE_ROOT};VLM_WINE_ARCH=${VLM_WINE_ARCH};VLM_ARTIFACTS=${CMAKE_BINARY_DIR}/artifacts/${name};VLM_PACKAGE=${VLM_PACKAGE_DIR}")
   endif()
 endfunction()

@@ -24,52 +24,63 @@ include(GoogleTest)
 
 if(VLM_WINDOWS)
   include(ExternalProject)
-  # The deliverables are 32-bit (build/win). Their tests run under Wine as a
-  # 32-bit Windows where this machine can execute 32-bit code; where it
-  # cannot (a kernel without 32-bit compatibility), the same sources are
-  # also built for x86_64 (build/win64) and tested in a 64-bit prefix.
+  # One Windows build is tested: the i686 one that ships (build/win). Its
+  # end-to-end tests run on the package that scripts/package lays out from
+  # it, in a win32 prefix: natively where this machine executes 32-bit
+  # code, under qemu-i386 where its kernel cannot (tests/harness/emu).
   execute_process(COMMAND /usr/lib/wine/wineserver32 --version
                   RESULT_VARIABLE _ws32 OUTPUT_QUIET ERROR_QUIET)
   if(_ws32 EQUAL 0)
-    set(VLM_TEST_ARCH i686)
+    set(VLM_I686_RUNS natively)
   else()
-    set(VLM_TEST_ARCH x86_64)
+    set(VLM_I686_RUNS "under qemu-i386")
   endif()
-  message(STATUS "Windows tests run on the ${VLM_TEST_ARCH} build")
 
-  # The package that ./scripts/package lays out, and the stand-in that the
-  # tests of the 64-bit tree use in its place.
-  function(vlm_windows_tree name arch dir wine_arch run_tests package)
+  function(vlm_windows_tree name arch dir wine_root wine_arch unit_tests e2e_tests launcher)
     ExternalProject_Add(${name}
       SOURCE_DIR ${VLM_ROOT}
       BINARY_DIR ${dir}
+      LIST_SEPARATOR |
       CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${VLM_ROOT}/cmake/mingw-${arch}.cmake
                  -DCMAKE_BUILD_TYPE=Release
-                 -DVLM_WINE_ROOT=${CMAKE_BINARY_DIR}/wine
+                 -DVLM_WINE_ROOT=${wine_root}
                  -DVLM_WINE_ARCH=${wine_arch}
-                 -DVLM_WIN_TESTS=${run_tests}
-                 -DVLM_PACKAGE_DIR=${package}
+                 -DVLM_WIN_TESTS=ON
+                 -DVLM_WIN_UNIT_TESTS=${unit_tests}
+                 -DVLM_E2E_TESTS=${e2e_tests}
+                 -DVLM_E2E_LAUNCHER=${launcher}
+                 -DVLM_PACKAGE_DIR=${CMAKE_BINARY_DIR}/release/velmora-pl
       CMAKE_GENERATOR Ninja
       BUILD_ALWAYS ON
       USES_TERMINAL_BUILD ON
       INSTALL_COMMAND "")
   endfunction()
 
-  if(VLM_TEST_ARCH STREQUAL i686)
-    vlm_windows_tree(windows_tree i686 ${CMAKE_BINARY_DIR}/win win32 ON
-                     ${CMAKE_BINARY_DIR}/release/velmora-pl)
-    set(VLM_WIN_TEST_DIR ${CMAKE_BINARY_DIR}/win)
+  if(VLM_I686_RUNS STREQUAL natively)
+    vlm_windows_tree(windows_tree i686 ${CMAKE_BINARY_DIR}/win ${CMAKE_BINARY_DIR}/wine
+                     win32 ON ON "")
+    set(VLM_WIN_TEST_DIRS ${CMAKE_BINARY_DIR}/win)
+    set(_unit i686)
   else()
-    vlm_windows_tree(windows_tree i686 ${CMAKE_BINARY_DIR}/win win64 OFF
-                     ${CMAKE_BINARY_DIR}/release/velmora-pl)
-    vlm_windows_tree(windows_tree64 x86_64 ${CMAKE_BINARY_DIR}/win64 win64 ON
-                     ${CMAKE_BINARY_DIR}/release/x64-stand-in/velmora-pl)
-    set(VLM_WIN_TEST_DIR ${CMAKE_BINARY_DIR}/win64)
-    # What ships still runs here, under emulation.
     include(${VLM_ROOT}/tests/harness/emu/emu.cmake)
+    vlm_windows_tree(windows_tree i686 ${CMAKE_BINARY_DIR}/win ${CMAKE_BINARY_DIR}/wine/emu
+                     win32 OFF ON "${VLM_ROOT}/tests/harness/emu/emu-run|${VLM_EMU_LIBDIR}")
+    # The Windows unit tests stay on an x86_64 build of the same sources in
+    # a 64-bit prefix: under emulation each of their runs would pay for a
+    # Wine start of its own (tests/harness/README.md, "Emulation").
+    vlm_windows_tree(windows_tree64 x86_64 ${CMAKE_BINARY_DIR}/win64 ${CMAKE_BINARY_DIR}/wine
+                     win64 ON OFF "")
+    set(VLM_WIN_TEST_DIRS ${CMAKE_BINARY_DIR}/win ${CMAKE_BINARY_DIR}/win64)
+    set(_unit x86_64)
   endif()
-  # One ctest run covers both trees: the tested Windows tree is included as
-  # a subdirectory of this one.
-  file(WRITE ${CMAKE_BINARY_DIR}/windows-tests.cmake "subdirs(\"${VLM_WIN_TEST_DIR}\")\n")
+  message(STATUS "End-to-end tests run the i686 package ${VLM_I686_RUNS}; "
+                 "Windows unit tests run on the ${_unit} build")
+  # One ctest run covers every tree: the tested Windows trees are included
+  # as subdirectories of this one.
+  set(_subdirs)
+  foreach(_d IN LISTS VLM_WIN_TEST_DIRS)
+    string(APPEND _subdirs "subdirs(\"${_d}\")\n")
+  endforeach()
+  file(WRITE ${CMAKE_BINARY_DIR}/windows-tests.cmake "${_subdirs}")
   set_property(DIRECTORY ${VLM_ROOT} APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_BINARY_DIR}/windows-tests.cmake)
 endif()

@@ -1,7 +1,19 @@
 # Windows tree: 32-bit GUI programs, statically linked, XP-era API only.
 set(VLM_WINE_ROOT ${CMAKE_BINARY_DIR}/wine CACHE PATH "Where the Wine prefixes of the test run live")
 set(VLM_WINE_ARCH win32 CACHE STRING "Wine prefix kind the tests run in (win32 or win64)")
-option(VLM_WIN_TESTS "Build and register the Windows tests of this tree" ON)
+option(VLM_WIN_TESTS "Build the Windows tests and their helper programs in this tree" ON)
+option(VLM_WIN_UNIT_TESTS "Register the Windows unit tests of this tree (run under Wine)" ON)
+option(VLM_E2E_TESTS "Register the end-to-end tests of this tree" ON)
+# A command that the end-to-end tests run in: tests/harness/emu/emu-run and
+# its library folder where the machine cannot run this tree's programs.
+set(VLM_E2E_LAUNCHER "" CACHE STRING "Command prefix of the end-to-end tests")
+# Emulated, the programs take up to about three times as long: the tests'
+# time limits and waits grow alike (the programs' own timing does not).
+if(VLM_E2E_LAUNCHER)
+  set(VLM_E2E_SLOWDOWN 3)
+else()
+  set(VLM_E2E_SLOWDOWN 1)
+endif()
 set(VLM_PACKAGE_DIR ${CMAKE_BINARY_DIR}/../release/velmora-pl CACHE PATH
     "The translation package laid out from this tree by scripts/package")
 
@@ -36,7 +48,7 @@ file(CHMOD ${CMAKE_BINARY_DIR}/wine-run PERMISSIONS OWNER_READ OWNER_WRITE OWNER
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run)
 
 # The unit-test prefix's server is ended after the Windows tests.
-if(VLM_WIN_TESTS)
+if(VLM_WIN_TESTS AND VLM_WIN_UNIT_TESTS)
   add_test(NAME wine.unit.stop COMMAND ${VLM_ROOT}/tests/harness/wine-stop-unit)
   set_tests_properties(wine.unit.stop PROPERTIES FIXTURES_CLEANUP wine_unit
     ENVIRONMENT "VLM_WINE_ROOT=${VLM_WINE_ROOT};VLM_WINE_ARCH=${VLM_WINE_ARCH}")

@@ -38,9 +38,17 @@ if(CMAKE_CROSSCOMPILING)
   include(${VLM_ROOT}/package/package.cmake)
 
   if(VLM_WIN_TESTS)
-    # The tests' own helper: watches a caption, holds a file open.
+    # The tests' own helper: watches a caption from inside the program (with
+    # its hook library), holds a file open.
+    add_library(lmhook SHARED ${VLM_ROOT}/tests/e2e/langmend/lmhook.cpp)
+    set_target_properties(lmhook PROPERTIES PREFIX "")
+    target_include_directories(lmhook PRIVATE ${VLM_ROOT})
+    target_link_libraries(lmhook PRIVATE user32)
+    # The hook procedure is looked up by its plain name (no @12).
+    target_link_options(lmhook PRIVATE -Wl,--kill-at)
     add_executable(lmtool ${VLM_ROOT}/tests/e2e/langmend/lmtool.cpp)
     target_include_directories(lmtool PRIVATE ${VLM_ROOT})
+    add_dependencies(lmtool lmhook)
     # A stand-in extractor that waits for a file before the real one runs.
     add_executable(held_extractor ${VLM_ROOT}/tests/e2e/langmend/held_extractor.cpp)
     foreach(_t IN ITEMS cd_edition backup_second_run steam_edition bad_patch

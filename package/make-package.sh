@@ -6,8 +6,7 @@
 # SRCDIR gets Langmend.exe and VLMConfig.exe from the Windows build folder
 # BUILDDIR, the package files that the build made in BUILDDIR/package
 # (extractor, payload archive, field data and scripts) and the patch list.
-# The extractor is 7-Zip's 32-bit console; in a 64-bit Wine prefix on a
-# machine that cannot run 32-bit programs, its 64-bit build stands in.
+# The extractor is 7-Zip's 32-bit console.
 # Without a built VLMConfig.exe a small stand-in file takes its place (the
 # installer only copies it).
 set -euo pipefail
@@ -23,10 +22,6 @@ if [ -f "$bin/config/VLMConfig.exe" ]; then
 else
   { printf 'MZ'; printf 'VLMConfig (Polish edition) stand-in\n'; seq 1 5000; } > "$src/VLMConfig.exe"
 fi
-if [ "${VLM_WINE_ARCH:-win32}" = win64 ] && ! /usr/lib/wine/wineserver32 --version >/dev/null 2>&1; then
-  cp "$pkg/unloc-x64.exe" "$src/unloc.exe"
-else
-  cp "$pkg/unloc.exe" "$src/unloc.exe"
-fi
+cp "$pkg/unloc.exe" "$src/unloc.exe"
 cp "$pkg/tr.7z" "$pkg/field.loc" "$pkg/field.bat" "$pkg/field-steam.bat" "$src/"
 cp "$list" "$src/patch-exe.txt"

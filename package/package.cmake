@@ -1,8 +1,7 @@
 # The translation package's files beside the installer, in <build>/package:
 # the payload archive tr.7z (made here with 7-Zip from payload/), the field
 # data and scripts, and the extractor unloc.exe, which is 7-Zip's standalone
-# console for 32-bit Windows (unloc-x64.exe: its 64-bit build, for machines
-# that cannot run 32-bit programs).
+# console for 32-bit Windows.
 set(_pkg_out ${CMAKE_BINARY_DIR}/package)
 set(_pkg_src ${VLM_ROOT}/package)
 set(_pkg_7za ${VLM_ROOT}/third_party/7zip-bin/node_modules/7zip-bin/win)
@@ -26,14 +25,9 @@ foreach(_f field.loc field.bat field-steam.bat)
     DEPENDS ${_pkg_src}/${_f})
   list(APPEND _pkg_files ${_pkg_out}/${_f})
 endforeach()
-foreach(_pair "ia32/7za.exe=unloc.exe" "x64/7za.exe=unloc-x64.exe")
-  string(REPLACE "=" ";" _pair ${_pair})
-  list(GET _pair 0 _from)
-  list(GET _pair 1 _to)
-  add_custom_command(
-    OUTPUT ${_pkg_out}/${_to}
-    COMMAND ${CMAKE_COMMAND} -E copy ${_pkg_7za}/${_from} ${_pkg_out}/${_to}
-    DEPENDS ${_pkg_7za}/${_from})
-  list(APPEND _pkg_files ${_pkg_out}/${_to})
-endforeach()
+add_custom_command(
+  OUTPUT ${_pkg_out}/unloc.exe
+  COMMAND ${CMAKE_COMMAND} -E copy ${_pkg_7za}/ia32/7za.exe ${_pkg_out}/unloc.exe
+  DEPENDS ${_pkg_7za}/ia32/7za.exe)
+list(APPEND _pkg_files ${_pkg_out}/unloc.exe)
 add_custom_target(langmend_package ALL DEPENDS ${_pkg_files})

@@ -99,6 +99,11 @@ expect_eq "exists after close" 1 "$(drv exists "$W" >/dev/null; echo $?)"
 S="Arkusz próbny"
 e2e_start "$TESTWIN" sheet
 must drv wait-window "$S" 20000 >/dev/null
+# The tab titles live in the sheet's process: the driver places an item
+# there and reads it back, as the wineserver reaches another process's
+# memory (misplaced under emulation unless mended).
+expect_eq "tab titles read from the sheet's process" "Strona pierwsza	5374726f6e61207069657277737a61
+Strona druga	5374726f6e61206472756761" "$(drv tabs "$S")"
 expect_match "first page" $'\n210\tEdit\tve-\t' "$(drv list "$S" --page 0)"
 expect_eq "page not yet created" 1 "$(drv list "$S" --page 1 >/dev/null 2>&1; echo $?)"
 page=$(drv tab "$S" 1)

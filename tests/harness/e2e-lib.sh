@@ -18,6 +18,11 @@
 #   drv_field TITLE ID FIELD [--page N]           one field of `drv list`
 #   must CMD..., fail MSG          stop the test at once
 #
+# Under emulation (VLM_E2E_SLOWDOWN > 1) every wait above grows by that
+# factor, and so do the driver's own waits: the programs start and react more
+# slowly. Checks of the programs' own timing compare their figures, never
+# these waits.
+#
 # Do not use `set -e` in a test: a failed check is recorded and the test goes
 # on; the script's exit status is non-zero when any check failed.
 
@@ -30,6 +35,7 @@ E2E_NAME=${VLM_E2E_NAME:-$(basename "$0" .sh)}
 : "${VLM_ARTIFACTS:=$VLM_WINE_ROOT/artifacts/$E2E_NAME}"
 : "${VLM_BIN:=}"
 E2E_DRIVER=${E2E_DRIVER:-$VLM_BIN/tests/harness/driver.exe}
+export VLM_E2E_SLOWDOWN=${VLM_E2E_SLOWDOWN:-1}
 E2E_CHECKS=0
 E2E_FAILS=0
 E2E_N=0
@@ -174,6 +180,7 @@ e2e_start() {
       *) break ;;
     esac
   done
+  secs=$((secs * VLM_E2E_SLOWDOWN))
   E2E_N=$((E2E_N + 1))
   E2E_LAST=$E2E_N
   local out="$E2E_TMP/prog$E2E_N.out" rcf="$E2E_TMP/prog$E2E_N.rc"
@@ -187,7 +194,7 @@ e2e_start() {
 }
 
 e2e_wait_exit() {
-  local secs=${1:-60} n=${2:-$E2E_LAST} i
+  local secs=$((${1:-60} * VLM_E2E_SLOWDOWN)) n=${2:-$E2E_LAST} i
   local rcf="$E2E_TMP/prog$n.rc"
   for ((i = 0; i < secs * 10; i++)); do
     if [ -f "$rcf" ]; then
@@ -206,7 +213,7 @@ drv() {
   local out err rc
   out=$(mktemp "$E2E_TMP/drv.XXXXXX")
   err=$(mktemp "$E2E_TMP/drv.XXXXXX")
-  (vlm_without_fds timeout -k 5 "${E2E_DRV_TIMEOUT:-60}" $VLM_WINE "$E2E_DRIVER" "$@") </dev/null >"$out" 2>"$err"
+  (vlm_without_fds timeout -k 5 "$((${E2E_DRV_TIMEOUT:-60} * VLM_E2E_SLOWDOWN))" $VLM_WINE "$E2E_DRIVER" "$@") </dev/null >"$out" 2>"$err"
   rc=$?
   cat "$out"
   cat "$err" >&2
@@ -251,7 +258,7 @@ e2e_reg_query() {
 e2e_reg_import() {
   local out rc
   out=$(mktemp "$E2E_TMP/reg.XXXXXX")
-  (vlm_without_fds timeout -k 5 60 $VLM_WINE reg import "$(e2e_winpath "$1")") </dev/null >"$out" 2>&1
+  (vlm_without_fds timeout -k 5 $((60 * VLM_E2E_SLOWDOWN)) $VLM_WINE reg import "$(e2e_winpath "$1")") </dev/null >"$out" 2>&1
   rc=$?
   [ "$rc" -eq 0 ] || cat "$out" >&2
   rm -f "$out"
@@ -286,7 +293,7 @@ expect_ok() {
 # For effects that come later (a posted click, real input): re-runs CMD
 # until it prints EXPECTED, for at most SECS seconds.
 expect_eventually() {
-  local what=$1 want=$2 secs=$3 got start=$SECONDS
+  local what=$1 want=$2 secs=$(($3 * VLM_E2E_SLOWDOWN)) got start=$SECONDS
   shift 3
   E2E_CHECKS=$((E2E_CHECKS + 1))
   while :; do

@@ -11,9 +11,11 @@
 
 : "${VLM_WINE_ROOT:=${TMPDIR:-/tmp}/vlm-wine}"
 export VLM_WINE_ROOT
-# The programs are 32-bit. Where this machine cannot run 32-bit code (a
-# kernel without 32-bit compatibility), Wine runs a 64-bit prefix and the
-# tests use the x86_64 build of the same sources.
+# The programs are 32-bit, and their end-to-end tests always run a win32
+# prefix (VLM_WINE_ARCH=win32, under emu/emu-run where this machine cannot
+# run 32-bit code). Left unset here, the kind follows the machine: there the
+# Windows unit tests run the x86_64 build of the same sources in a win64
+# prefix.
 if [ -z "${VLM_WINE_ARCH:-}" ]; then
   if /usr/lib/wine/wineserver32 --version >/dev/null 2>&1; then
     VLM_WINE_ARCH=win32
@@ -40,6 +42,7 @@ mkdir -p "$HOME"
 [ -f "$HOME/.asoundrc" ] || printf 'pcm.!default { type null }\nctl.!default { type hw card 0 }\n' > "$HOME/.asoundrc"
 
 wine_base="$VLM_WINE_ROOT/base"
+wine_base_recipe="$VLM_WINE_ARCH, virtual desktop, Marlett"
 
 # Runs a command with no descriptors of ours beyond 0-2. Wine's server and
 # services outlive the command, and a pipe they inherit (a build tool's or a
@@ -57,7 +60,9 @@ wine_prepare_base() {
   mkdir -p "$VLM_WINE_ROOT"
   (
     flock 9
-    [ -f "$wine_base/.ready" ] && exit 0
+    # .ready names how the prefix was made: one made otherwise (another
+    # kind, an older recipe) is made again.
+    [ "$(cat "$wine_base/.ready" 2>/dev/null)" = "$wine_base_recipe" ] && exit 0
     rm -rf "$wine_base"
     export WINEPREFIX="$wine_base"
     (vlm_without_fds timeout 180 $VLM_WINE wineboot -i) </dev/null >/dev/null 2>&1 || { echo "wineboot failed" >&2; exit 1; }
@@ -70,7 +75,12 @@ wine_prepare_base() {
       (vlm_without_fds timeout 60 $VLM_WINE reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'MS Sans Serif' /d 'DejaVu Sans Condensed' /f) </dev/null >/dev/null 2>&1 ||
       { echo "cannot set the virtual desktop" >&2; exit 1; }
     (vlm_without_fds timeout 60 wineserver -w) </dev/null >/dev/null 2>&1
-    touch "$wine_base/.ready"
+    # Wine draws the caption buttons with Marlett, which it does not find in
+    # its own font folder here: without it the title bars show "0 1 r".
+    # Wine loads the fonts of the prefix's Fonts folder.
+    cp /usr/share/wine/fonts/marlett.ttf "$wine_base/drive_c/windows/Fonts/" ||
+      { echo "no Marlett font (fonts-wine)" >&2; exit 1; }
+    echo "$wine_base_recipe" >"$wine_base/.ready"
   ) 9>"$VLM_WINE_ROOT/.base.lock"
 }
 

@@ -2,14 +2,17 @@
 // Wine prefix beside the driver.
 //
 //   lmtool watch TITLE ID SECONDS
-//       Polls the control ID of the top-level window TITLE every 10 ms and
-//       prints a line "ms<TAB>enabled<TAB>hex" at the start and whenever its
-//       text or enabled state changes (hex: the text's bytes, code page
-//       1250). Ends after SECONDS, or 2 s after the control was enabled.
+//       Prints a line "ms<TAB>enabled<TAB>hex" for the control ID of the
+//       top-level window TITLE at the start and whenever its text or enabled
+//       state changes (hex: the text's bytes, code page 1250). Ends after
+//       SECONDS, or 2 s after the control was enabled.
 //   lmtool shows TITLE ID SECONDS
-//       Polls the control ID of the top-level window TITLE every 10 ms for
-//       SECONDS and prints a line "ms<TAB>visible" at the start and whenever
-//       it is shown or hidden.
+//       Prints a line "ms<TAB>visible" for the control ID of the top-level
+//       window TITLE at the start and whenever it is shown or hidden, for
+//       SECONDS.
+//   The changes are seen from inside the program, by lmhook.dll on a hook
+//   of every window's messages: "ms" is the program's own time of the
+//   change, counted from lmtool's start.
 //   lmtool hold FILE SECONDS
 //       Keeps FILE open for reading, with others allowed only to read it,
 //       for SECONDS; prints "held" once it is open.
@@ -22,6 +25,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "tests/e2e/langmend/lmhook.h"
 #include "tests/harness/hex_bytes.h"
 
 namespace {
@@ -37,47 +41,76 @@ HWND FindControl(const char* title, int id, DWORD start, DWORD limit) {
   return control;
 }
 
-int Watch(const char* title, int id, int seconds) {
-  const DWORD start = GetTickCount();
-  const DWORD limit = static_cast<DWORD>(seconds) * 1000;
-  HWND control = FindControl(title, id, start, limit);
-  if (!control) return 1;
+// The changes that lmhook.dll records from inside the observed program.
+struct Observer {
+  std::string title;
+  int id = 0;
+  DWORD start = 0;
+  bool shows = false;  // visibility rather than text and enabled state
   std::string last;
-  int lastEnabled = -1;
   DWORD enabledAt = 0;
-  while (GetTickCount() - start < limit && IsWindow(control)) {
-    char text[512] = "";
-    GetWindowTextA(control, text, sizeof text);
-    const int enabled = IsWindowEnabled(control) ? 1 : 0;
-    if (text != last || enabled != lastEnabled) {
-      last = text;
-      lastEnabled = enabled;
-      printf("%lu\t%d\t%s\n", static_cast<unsigned long>(GetTickCount() - start), enabled,
-             HexBytes(last).c_str());
-      fflush(stdout);
-      if (enabled && !enabledAt) enabledAt = GetTickCount();
-    }
-    if (enabledAt && GetTickCount() - enabledAt > 2000) break;
-    Sleep(10);
-  }
-  return 0;
+};
+Observer observer;
+
+void Observe(DWORD tick, int enabled, int visible, const std::string& text) {
+  const std::string state = observer.shows ? std::to_string(visible)
+                                           : std::to_string(enabled) + "\t" + HexBytes(text);
+  if (state == observer.last) return;
+  observer.last = state;
+  printf("%lu\t%s\n", static_cast<unsigned long>(tick - observer.start), state.c_str());
+  fflush(stdout);
+  if (!observer.shows && enabled && !observer.enabledAt) observer.enabledAt = GetTickCount();
 }
 
-int Shows(const char* title, int id, int seconds) {
-  const DWORD start = GetTickCount();
+int Observe(const char* title, int id, int seconds, bool shows) {
+  observer.title = title;
+  observer.id = id;
+  observer.shows = shows;
+  observer.start = GetTickCount();
   const DWORD limit = static_cast<DWORD>(seconds) * 1000;
-  HWND control = FindControl(title, id, start, limit);
-  if (!control) return 1;
-  int last = -1;
-  while (GetTickCount() - start < limit && IsWindow(control)) {
-    const int visible = IsWindowVisible(control) ? 1 : 0;
-    if (visible != last) {
-      last = visible;
-      printf("%lu\t%d\n", static_cast<unsigned long>(GetTickCount() - start), visible);
-      fflush(stdout);
-    }
-    Sleep(10);
+  HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                      sizeof(LmChanges), kLmChangesName);
+  auto* changes = mapping ? static_cast<LmChanges*>(
+                                MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, sizeof(LmChanges)))
+                          : nullptr;
+  char path[MAX_PATH];
+  const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string dll(path, n);
+  dll = dll.substr(0, dll.find_last_of("\\/") + 1) + "lmhook.dll";
+  HMODULE hook_module = LoadLibraryA(dll.c_str());
+  HOOKPROC proc = hook_module ? reinterpret_cast<HOOKPROC>(
+                                    reinterpret_cast<void*>(GetProcAddress(hook_module, "LmAfterMessage")))
+                              : nullptr;
+  HHOOK hook = proc ? SetWindowsHookExA(WH_CALLWNDPROCRET, proc, hook_module, 0) : nullptr;
+  if (!changes || !hook) {
+    fprintf(stderr, "lmtool: cannot watch from inside the program (%s)\n", dll.c_str());
+    return 1;
   }
+  // The state at the start, read from outside; every change after it is
+  // the program's own record.
+  HWND control = FindControl(title, id, observer.start, limit);
+  if (!control) return 1;
+  char text[512] = "";
+  GetWindowTextA(control, text, sizeof text);
+  Observe(GetTickCount(), IsWindowEnabled(control) ? 1 : 0, IsWindowVisible(control) ? 1 : 0, text);
+  LONG next = 0;
+  while (GetTickCount() - observer.start < limit && IsWindow(control)) {
+    for (; next < changes->count && next < kLmChangesMax && changes->items[next].ready; ++next) {
+      LmChange change = changes->items[next];
+      change.top[sizeof change.top - 1] = change.text[sizeof change.text - 1] = '\0';
+      if (change.id == observer.id && observer.title == change.top)
+        Observe(change.tick, change.enabled, change.visible, change.text);
+    }
+    if (next >= kLmChangesMax) {
+      fprintf(stderr, "lmtool: more than %ld changes\n", static_cast<long>(kLmChangesMax));
+      return 1;
+    }
+    if (observer.enabledAt && GetTickCount() - observer.enabledAt > 2000) break;
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    Sleep(20);
+  }
+  UnhookWindowsHookEx(hook);
   return 0;
 }
 
@@ -108,9 +141,9 @@ int Close(const char* title) {
 
 int main(int argc, char** argv) {
   if (argc == 5 && std::string(argv[1]) == "watch")
-    return Watch(argv[2], atoi(argv[3]), atoi(argv[4]));
+    return Observe(argv[2], atoi(argv[3]), atoi(argv[4]), false);
   if (argc == 5 && std::string(argv[1]) == "shows")
-    return Shows(argv[2], atoi(argv[3]), atoi(argv[4]));
+    return Observe(argv[2], atoi(argv[3]), atoi(argv[4]), true);
   if (argc == 4 && std::string(argv[1]) == "hold") return Hold(argv[2], atoi(argv[3]));
   if (argc == 3 && std::string(argv[1]) == "close") return Close(argv[2]);
   fprintf(stderr,

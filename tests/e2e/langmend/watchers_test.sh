@@ -23,7 +23,7 @@ e2e_start --timeout 60 "$LM_TOOL" shows "$LM_TITLE" $ID_IMAGE1 36
 SHOWS=$E2E_LAST
 start=$SECONDS
 until [ "$(wc -l < "$E2E_TMP/prog$SHOWS.out" 2>/dev/null)" -ge 2 ]; do
-  [ $((SECONDS - start)) -lt 15 ] || fail "the slideshow did not change its picture"
+  [ $((SECONDS - start)) -lt $((15 * VLM_E2E_SLOWDOWN)) ] || fail "the slideshow did not change its picture"
   sleep 0.05
 done
 timers_start=$(calc -v t="$(now)" 'BEGIN { printf "%.3f", t - 8 }')

@@ -30,12 +30,5 @@ vc_start_sheet() {
 # vc_tabs TITLE: the tab titles of the property sheet TITLE, one line each:
 # the text, a tab, its CP1250 bytes in hex.
 vc_tabs() {
-  local out
-  out=$(mktemp "$E2E_TMP/vctool.XXXXXX")
-  (vlm_without_fds timeout -k 5 60 $VLM_WINE "$VLM_BIN/config/shell/vctool.exe" tabs "$1") \
-    </dev/null >"$out"
-  local rc=$?
-  tr -d '\r' <"$out"
-  rm -f "$out"
-  return $rc
+  drv tabs "$1"
 }

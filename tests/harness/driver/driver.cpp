@@ -94,6 +94,13 @@ DWORD env_ms(const wchar_t* name, DWORD dflt) {
   return (DWORD)wcstoul(buf, nullptr, 10);
 }
 
+// Every wait of the driver, stretched by VLM_E2E_SLOWDOWN (set under
+// emulation, where the programs react more slowly).
+DWORD slowed(DWORD ms) {
+  static const DWORD factor = env_ms(L"VLM_E2E_SLOWDOWN", 1);
+  return ms * (factor ? factor : 1);
+}
+
 // ---------------------------------------------------------------- windows
 
 const DWORD kSendTimeout = 5000;
@@ -113,11 +120,11 @@ std::wstring title_of(HWND h) {
 // WM_GETTEXT across processes, bounded so that a hung target cannot hang us.
 std::wstring text_of(HWND h) {
   DWORD_PTR len = 0;
-  if (!SendMessageTimeoutW(h, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kSendTimeout, &len)) return {};
+  if (!SendMessageTimeoutW(h, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, slowed(kSendTimeout), &len)) return {};
   std::vector<wchar_t> buf(len + 2);
   DWORD_PTR got = 0;
   if (!SendMessageTimeoutW(h, WM_GETTEXT, buf.size(), (LPARAM)buf.data(), SMTO_ABORTIFHUNG,
-                           kSendTimeout, &got))
+                           slowed(kSendTimeout), &got))
     return {};
   return std::wstring(buf.data(), got < buf.size() ? got : buf.size() - 1);
 }
@@ -125,11 +132,11 @@ std::wstring text_of(HWND h) {
 // The same text in the ANSI code page, as the bytes a narrow program sees.
 std::string ansi_text_of(HWND h) {
   DWORD_PTR len = 0;
-  if (!SendMessageTimeoutA(h, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kSendTimeout, &len)) return {};
+  if (!SendMessageTimeoutA(h, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, slowed(kSendTimeout), &len)) return {};
   std::vector<char> buf(len * 2 + 2);
   DWORD_PTR got = 0;
   if (!SendMessageTimeoutA(h, WM_GETTEXT, buf.size(), (LPARAM)buf.data(), SMTO_ABORTIFHUNG,
-                           kSendTimeout, &got))
+                           slowed(kSendTimeout), &got))
     return {};
   return std::string(buf.data(), strnlen(buf.data(), buf.size()));
 }
@@ -169,7 +176,7 @@ HWND wait_top(const std::wstring& want, DWORD timeout_ms) {
   DWORD start = GetTickCount();
   for (;;) {
     if (HWND h = find_top(want)) return h;
-    if (GetTickCount() - start >= timeout_ms) return nullptr;
+    if (GetTickCount() - start >= slowed(timeout_ms)) return nullptr;
     Sleep(100);
   }
 }
@@ -194,7 +201,7 @@ std::vector<HWND> descendants(HWND root) {
 
 bool is_sheet(HWND h) {
   DWORD_PTR page = 0;
-  return SendMessageTimeoutW(h, PSM_GETCURRENTPAGEHWND, 0, 0, SMTO_ABORTIFHUNG, kSendTimeout, &page) &&
+  return SendMessageTimeoutW(h, PSM_GETCURRENTPAGEHWND, 0, 0, SMTO_ABORTIFHUNG, slowed(kSendTimeout), &page) &&
          page != 0 && IsWindow((HWND)page);
 }
 
@@ -203,7 +210,7 @@ bool is_sheet(HWND h) {
 HWND scope_of(HWND top, int page) {
   if (page < 0) return top;
   DWORD_PTR h = 0;
-  SendMessageTimeoutW(top, PSM_INDEXTOHWND, (WPARAM)page, 0, SMTO_ABORTIFHUNG, kSendTimeout, &h);
+  SendMessageTimeoutW(top, PSM_INDEXTOHWND, (WPARAM)page, 0, SMTO_ABORTIFHUNG, slowed(kSendTimeout), &h);
   if (!h || !IsWindow((HWND)h))
     die(L"no property-sheet page " + std::to_wstring(page) +
         L" (pages are created when first shown: select it with tab first)");
@@ -244,7 +251,7 @@ HWND find_control_once(HWND scope, const std::wstring& control) {
 }
 
 HWND need_control(HWND scope, const std::wstring& control) {
-  DWORD wait = env_ms(L"VLM_DRV_WAIT", 5000), start = GetTickCount();
+  DWORD wait = slowed(env_ms(L"VLM_DRV_WAIT", 5000)), start = GetTickCount();
   for (;;) {
     if (HWND h = find_control_once(scope, control)) return h;
     if (GetTickCount() - start >= wait) break;
@@ -266,7 +273,7 @@ bool is_checkable(HWND h) {
 
 LRESULT send(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   DWORD_PTR r = 0;
-  if (!SendMessageTimeoutW(h, msg, wp, lp, SMTO_ABORTIFHUNG, kSendTimeout, &r))
+  if (!SendMessageTimeoutW(h, msg, wp, lp, SMTO_ABORTIFHUNG, slowed(kSendTimeout), &r))
     die(L"window " + wide(hexhandle(h), CP_ACP) + L" does not answer");
   return (LRESULT)r;
 }
@@ -305,7 +312,7 @@ void bring_to_front(HWND top) {
   if (IsIconic(top)) ShowWindow(top, SW_RESTORE);
   SetForegroundWindow(top);
   DWORD start = GetTickCount();
-  while (GetForegroundWindow() != top && GetTickCount() - start < 2000) {
+  while (GetForegroundWindow() != top && GetTickCount() - start < slowed(2000)) {
     Sleep(50);
     SetForegroundWindow(top);
   }
@@ -462,6 +469,47 @@ int act_list(HWND top, int page) {
   return 0;
 }
 
+// The tab titles of a tab control, one line each: the text, a tab, its
+// bytes in the ANSI code page as hex. The items live in the other process,
+// so the item and its text buffer are placed there and read back: this is
+// the path that breaks when the wineserver misplaces another process's
+// memory (under emulation).
+int act_tabs(HWND top) {
+  HWND tabs = FindWindowExW(top, nullptr, WC_TABCONTROLW, nullptr);
+  if (!tabs) die(L"no tab control in \"" + title_of(top) + L"\"");
+  DWORD pid = 0;
+  GetWindowThreadProcessId(tabs, &pid);
+  HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+  if (!process) die(L"cannot open the process of the tab control");
+  const SIZE_T kText = 256;
+  char* remote = static_cast<char*>(
+      VirtualAllocEx(process, nullptr, sizeof(TCITEMA) + kText, MEM_COMMIT, PAGE_READWRITE));
+  if (!remote) die(L"cannot place the item in the tab control's process");
+  LRESULT count = send(tabs, TCM_GETITEMCOUNT, 0, 0);
+  std::string lines;
+  for (LRESULT i = 0; i < count; ++i) {
+    TCITEMA item = {};
+    item.mask = TCIF_TEXT;
+    item.pszText = remote + sizeof item;
+    item.cchTextMax = kText;
+    char text[kText] = "";
+    SIZE_T done = 0;
+    if (!WriteProcessMemory(process, remote, &item, sizeof item, &done) ||
+        !WriteProcessMemory(process, remote + sizeof item, text, kText, &done) ||
+        !send(tabs, TCM_GETITEMA, i, reinterpret_cast<LPARAM>(remote)) ||
+        !ReadProcessMemory(process, remote + sizeof item, text, kText, &done)) {
+      VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+      die(L"cannot read tab " + std::to_wstring(i));
+    }
+    text[kText - 1] = '\0';
+    lines += utf8(wide(text, CP_ACP)) + "\t" + HexBytes(text) + "\n";
+  }
+  VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  CloseHandle(process);
+  out(lines);
+  return 0;
+}
+
 // A message box: a #32770 window holding only statics and buttons, one of
 // the statics being the message text.
 HWND msgbox_text(HWND dlg) {
@@ -503,7 +551,7 @@ HWND wait_msgbox(DWORD timeout_ms, const std::wstring& title) {
     FindBox f{&title, nullptr};
     EnumWindows(find_msgbox_proc, (LPARAM)&f);
     if (f.found) return f.found;
-    if (GetTickCount() - start >= timeout_ms) return nullptr;
+    if (GetTickCount() - start >= slowed(timeout_ms)) return nullptr;
     Sleep(100);
   }
 }
@@ -511,7 +559,7 @@ HWND wait_msgbox(DWORD timeout_ms, const std::wstring& title) {
 void wait_check(HWND ctl, LRESULT want) {
   DWORD start = GetTickCount();
   while (send(ctl, BM_GETCHECK, 0, 0) != want) {
-    if (GetTickCount() - start > 3000) die(L"the check state did not change");
+    if (GetTickCount() - start > slowed(3000)) die(L"the check state did not change");
     Sleep(50);
   }
 }
@@ -645,7 +693,8 @@ const char kUsage[] =
     "  gettext TITLE CONTROL [--page N] [--hex]\n"
     "  select TITLE CONTROL INDEX|text:ITEM [--page N]\n"
     "  check TITLE CONTROL 0|1 [--page N]\n"
-    "  tab TITLE INDEX                     focus TITLE CONTROL [--page N]\n"
+    "  tab TITLE INDEX                     tabs TITLE\n"
+    "  focus TITLE CONTROL [--page N]\n"
     "  msgbox [TIMEOUT_MS] [--title T]     msgbox-press BUTTON [TIMEOUT_MS] [--title T]\n"
     "  key [--window TITLE] KEY...         keydown KEY / keyup KEY\n"
     "  screen\n"
@@ -672,7 +721,7 @@ int run(const std::wstring& action, Args& a) {
     DWORD t = a.pos.size() > 1 ? (DWORD)to_long(a.pos[1], L"timeout") : kDefaultWait;
     DWORD start = GetTickCount();
     while (find_top(a.pos[0])) {
-      if (GetTickCount() - start >= t)
+      if (GetTickCount() - start >= slowed(t))
         die(L"window \"" + a.pos[0] + L"\" still there after " + std::to_wstring(t) + L" ms");
       Sleep(100);
     }
@@ -702,6 +751,10 @@ int run(const std::wstring& action, Args& a) {
   if (action == L"list") {
     need_args(a, 1, 1);
     return act_list(need_top(a.pos[0]), a.page);
+  }
+  if (action == L"tabs") {
+    need_args(a, 1, 1);
+    return act_tabs(need_top(a.pos[0]));
   }
   if (action == L"close") {
     need_args(a, 1, 1);
@@ -825,7 +878,7 @@ int run(const std::wstring& action, Args& a) {
     gi.cbSize = sizeof gi;
     DWORD start = GetTickCount();
     while (!(GetGUIThreadInfo(thread, &gi) && gi.hwndFocus == ctl)) {
-      if (GetTickCount() - start > 2000) die(L"the control did not take the focus");
+      if (GetTickCount() - start > slowed(2000)) die(L"the control did not take the focus");
       Sleep(50);
     }
     return 0;
@@ -850,7 +903,7 @@ int run(const std::wstring& action, Args& a) {
     PostMessageW(btn, BM_CLICK, 0, 0);
     DWORD start = GetTickCount();
     while (IsWindow(box) && IsWindowVisible(box)) {
-      if (GetTickCount() - start > 5000) die(L"the message box did not close");
+      if (GetTickCount() - start > slowed(5000)) die(L"the message box did not close");
       Sleep(50);
     }
     return 0;

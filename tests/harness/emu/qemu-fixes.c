@@ -1,5 +1,5 @@
 /* Preloaded into every 32-bit Wine process that runs under qemu-i386 7.2
- * (through QEMU_SET_ENV=LD_PRELOAD=...). It works around three faults of
+ * (through LD_PRELOAD, which qemu hands on). It works around three faults of
  * that emulator which Wine meets:
  *
  * 1. MAP_FIXED_NOREPLACE is taken as a mere hint: a range already in use

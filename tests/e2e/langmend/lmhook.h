@@ -1,0 +1,24 @@
+// What lmhook.dll, inside the observed program, records for lmtool: each
+// change of a child window's text, enabled state or visibility, in a shared
+// memory section that lmtool creates. The program never waits for lmtool.
+#pragma once
+
+#include <windows.h>
+
+constexpr char kLmChangesName[] = "LmToolChanges";
+constexpr LONG kLmChangesMax = 2048;
+
+struct LmChange {
+  DWORD tick;  // GetTickCount() in the program when the change was made
+  int id;
+  int enabled;
+  int visible;
+  char top[128];   // title of the control's top-level window
+  char text[256];  // the control's text, in the program's ANSI code page
+  volatile LONG ready;  // set last, once the record is whole
+};
+
+struct LmChanges {
+  volatile LONG count;  // records claimed so far (may pass kLmChangesMax)
+  LmChange items[kLmChangesMax];
+};
