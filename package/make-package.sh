@@ -1,11 +1,14 @@
 #!/bin/bash
 # Lays out the translation package as the player gets it, ready to run:
 #
-#   make-package.sh SRCDIR BUILDDIR PATCHLIST
+#   make-package.sh SRCDIR BUILDDIR PATCHLIST [FILESDIR]
 #
 # SRCDIR gets Langmend.exe and VLMConfig.exe from the Windows build folder
-# BUILDDIR, the package files that the build made in BUILDDIR/package
-# (extractor, payload archive, field data and scripts) and the patch list.
+# BUILDDIR, the extractor that the build put in BUILDDIR/package, the
+# translation's files (payload archive tr.7z, field data and scripts) from
+# FILESDIR, by default the demo's in BUILDDIR/package, and the patch list.
+# A translation's file that FILESDIR lacks is left out, for the release
+# check to name.
 # The extractor is 7-Zip's 32-bit console; in a 64-bit Wine prefix on a
 # machine that cannot run 32-bit programs, its 64-bit build stands in.
 # Without a built VLMConfig.exe a small stand-in file takes its place (the
@@ -15,6 +18,7 @@ src=${1:?source folder}
 bin=${2:?Windows build folder}
 list=${3:?patch list}
 pkg=$bin/package
+files=${4:-$pkg}
 
 mkdir -p "$src"
 cp "$bin/installer/Langmend.exe" "$src/"
@@ -28,5 +32,7 @@ if [ "${VLM_WINE_ARCH:-win32}" = win64 ] && ! /usr/lib/wine/wineserver32 --versi
 else
   cp "$pkg/unloc.exe" "$src/unloc.exe"
 fi
-cp "$pkg/tr.7z" "$pkg/field.loc" "$pkg/field.bat" "$pkg/field-steam.bat" "$src/"
+for f in tr.7z field.loc field.bat field-steam.bat; do
+  if [ -f "$files/$f" ]; then cp "$files/$f" "$src/"; fi
+done
 cp "$list" "$src/patch-exe.txt"
