@@ -1,20 +1,18 @@
 # The translation package's files beside the installer, in <build>/package:
-# the payload archive tr.7z (made here with 7-Zip from payload/), the field
+# the payload archive tr.7z (packed from payload/ as a translation's own is), the field
 # data and scripts, and the extractor unloc.exe, which is 7-Zip's standalone
 # console for 32-bit Windows.
 set(_pkg_out ${CMAKE_BINARY_DIR}/package)
 set(_pkg_src ${VLM_ROOT}/package)
 set(_pkg_7za ${VLM_ROOT}/third_party/7zip-bin/node_modules/7zip-bin/win)
-find_program(VLM_7Z NAMES 7zz 7z REQUIRED)
+find_program(VLM_7Z NAMES 7zz REQUIRED)
 file(GLOB_RECURSE _pkg_payload CONFIGURE_DEPENDS ${_pkg_src}/payload/*)
 
 add_custom_command(
   OUTPUT ${_pkg_out}/tr.7z
   COMMAND ${CMAKE_COMMAND} -E make_directory ${_pkg_out}
-  COMMAND ${CMAKE_COMMAND} -E rm -f ${_pkg_out}/tr.7z
-  COMMAND ${VLM_7Z} a -t7z -bso0 -bsp0 ${_pkg_out}/tr.7z fld
-  WORKING_DIRECTORY ${_pkg_src}/payload
-  DEPENDS ${_pkg_payload}
+  COMMAND ${_pkg_src}/pack-payload.sh ${_pkg_src}/payload ${_pkg_out}/tr.7z
+  DEPENDS ${_pkg_payload} ${_pkg_src}/pack-payload.sh
   COMMENT "Packing the payload archive tr.7z")
 
 set(_pkg_files ${_pkg_out}/tr.7z)
