@@ -12,6 +12,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build=$(cd "${1:?the native build folder}" && pwd)
 win=$build/win
+# A 64-bit Windows program for the cases that need one.
+x64_exe=$root/third_party/7zip-bin/node_modules/7zip-bin/win/x64/7za.exe
 check=$root/package/check-package.sh
 status=0
 failed() { echo "FAILED: $*"; status=1; }
@@ -82,7 +84,7 @@ case_game_without_version_line() {
   sed -i '/^#vlmpatch /d' "$pkg/patch-exe.txt"
   args=(--game-exe "$base/game/VLM.exe")
 }
-case_installer_64_bit() { cp "$win/package/unloc-x64.exe" "$pkg/Langmend.exe"; cp "$pkg/Langmend.exe" "$ref/installer/"; }
+case_installer_64_bit() { cp "$x64_exe" "$pkg/Langmend.exe"; cp "$pkg/Langmend.exe" "$ref/installer/"; }
 case_installer_not_this_build() { printf 'x' >> "$pkg/Langmend.exe"; }
 case_installer_without_manifest() { cp "$pkg/VLMConfig.exe" "$pkg/Langmend.exe"; cp "$pkg/Langmend.exe" "$ref/installer/"; }
 case_config_with_manifest() { cp "$pkg/Langmend.exe" "$pkg/VLMConfig.exe"; cp "$pkg/VLMConfig.exe" "$ref/config/"; }
@@ -95,7 +97,7 @@ case_config_needs_newer_windows() {
   printf '\2' | dd of="$pkg/VLMConfig.exe" bs=1 seek=$((pe + 24 + 68)) conv=notrunc status=none
   cp "$pkg/VLMConfig.exe" "$ref/config/"
 }
-case_extractor_64_bit() { cp "$win/package/unloc-x64.exe" "$pkg/unloc.exe"; }
+case_extractor_64_bit() { cp "$x64_exe" "$pkg/unloc.exe"; }
 case_extractor_not_7zip() { cp "$win/tools/vlmpatch/vlmpatch.exe" "$pkg/unloc.exe"; }
 
 # name | exit status | the line (part of it) the check must print | problems
