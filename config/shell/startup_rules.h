@@ -29,7 +29,9 @@ int CheckDeviceCounts(int displayDrivers, int soundDrivers, int midiPorts,
 // whole second: beside the rest of the start-up only when another processor
 // is left for that; otherwise on the start-up's own thread, before the
 // device enumeration. `processor` is the one processor (a one-bit mask)
-// that both counter readings must come from, 0 when any will do.
+// that both counter readings must come from, since the time-stamp counters
+// of early multi-processor machines were not kept in step; 0 when any will
+// do.
 struct ClockPlan {
   bool besideStartUp;
   uint64_t processor;

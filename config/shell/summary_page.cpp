@@ -90,7 +90,8 @@ void InitSummaryPage(HWND page, const PROPSHEETPAGEA *description) {
   ApplyRendererRules(*summaryRecord);
   sheetClosing = !TestDisplayDrivers(sheetWindow, *summaryRecord);
   // The defaults and the processor line need the clock, measured since the
-  // start beside the enumeration and the display tests.
+  // start beside the enumeration and the display tests where the process
+  // has a processor to spare (otherwise already done).
   WaitForSystemInfo();
   ValidateSettings(summaryRecord);
   BuildSummaryTexts(summaryRecord);

@@ -25,9 +25,10 @@ SystemInfo *clockInfo;
 char processorName[64];
 int32_t clockMhz;
 
-// The ticks become MHz on the thread that measured them: Direct3D's device
-// tests leave the GUI thread's x87 unit in single precision on the i686
-// build, and this thread never runs Direct3D.
+// The ticks become MHz where they were measured: Direct3D's device tests
+// leave the GUI thread's x87 unit in single precision on the i686 build,
+// and the measuring thread never runs Direct3D, nor does the GUI thread
+// before the display tests.
 void MeasureMhz() {
   uint64_t ticks;
   clockMhz = RoundMhz(MhzFromTicks(MeasureClock(&ticks)));
