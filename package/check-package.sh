@@ -120,7 +120,7 @@ if [ -f "$a" ]; then
     fi
     for s in fld/import.bat fld/battle.bat; do
       grep -qixF "$s" <<<"$paths" ||
-        problem tr.7z "does not hold $s: the installer waits for it to start that stage, for ever"
+        problem tr.7z "does not hold $s: the installer waits for it to start that stage, so the stage never runs"
     done
     outside=$(grep -viE '^fld(/|$)' <<<"$paths" | head -n 3 | xargs -r -d '\n' printf '"%s" ')
     [ -z "$outside" ] ||
