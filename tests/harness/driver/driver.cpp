@@ -283,7 +283,7 @@ LRESULT send(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 // been delivered. False when it did not return in time.
 bool send_lenient(HWND h, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
   DWORD_PTR r = 0;
-  if (!SendMessageTimeoutW(h, msg, wp, lp, SMTO_ABORTIFHUNG, 2000, &r)) {
+  if (!SendMessageTimeoutW(h, msg, wp, lp, SMTO_ABORTIFHUNG, slowed(2000), &r)) {
     put(GetStdHandle(STD_ERROR_HANDLE), "driver: the message is still being handled\n");
     return false;
   }
