@@ -23,8 +23,14 @@ lm_expect_same "first run: vlmconfigold.exe is the game's utility" "$GAME/vlmcon
 lm_expect_same "first run: vlmconfig.exe is VLMConfig" "$GAME/vlmconfig.exe" "$LM_REF/VLMConfig.exe"
 expect_eventually "first run: field script ran" yes 30 bash -c "test -f '$GAME/fld/field.ok' && echo yes"
 
-# The package again, with a newer VLMConfig.exe: the second run must not
-# install it over the first one (the old name is taken by the backup).
+# The package again, downloaded afresh, with a newer VLMConfig.exe: the
+# second run must not install it over the first one (the old name is taken
+# by the backup). The first run's stages end first, and its unpacked fld\
+# goes: a stage script started from it would hold files that the new
+# extraction must overwrite.
+expect_eventually "first run: both stages ended" yes 60 bash -c \
+  "test -f '$LM_SRC/fld/import.ok' && test -f '$LM_SRC/fld/battle.ok' && echo yes"
+rm -rf "$LM_SRC/fld"
 lm_package
 printf 'newer build\n' >> "$LM_SRC/VLMConfig.exe"
 run_install
