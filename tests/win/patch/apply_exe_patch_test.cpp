@@ -69,18 +69,7 @@ class ApplyExePatch : public ::testing::Test {
     RemoveDirectoryA(dir_.c_str());
   }
 
-  std::set<std::string> files() const {
-    std::set<std::string> names;
-    WIN32_FIND_DATAA found;
-    HANDLE h = FindFirstFileA((dir_ + "\\*").c_str(), &found);
-    if (h == INVALID_HANDLE_VALUE) return names;
-    do {
-      std::string name = found.cFileName;
-      if (name != "." && name != "..") names.insert(name);
-    } while (FindNextFileA(h, &found));
-    FindClose(h);
-    return names;
-  }
+  std::set<std::string> files() const { return files_in(dir_); }
 
   // Runs apply_exe_patch expecting a failure; returns its text.
   std::string expect_failure() {
@@ -172,10 +161,6 @@ TEST_F(ApplyExePatchFailures, LeaveTheExecutableUnchanged) {
     write_all(list_, full_list());
     write_all(exe_, original);
   }
-}
-
-FileStamp stamp_of(const std::string& data) {
-  return {data.size(), crc32_update(0, data.data(), data.size())};
 }
 
 // The executable passes the check before the installation starts, then

@@ -20,10 +20,6 @@ std::string exe_bytes(char salt) {
   return data;
 }
 
-FileStamp stamp_of(const std::string& data) {
-  return {data.size(), crc32_update(0, data.data(), data.size())};
-}
-
 std::string entries() {
   std::string text;
   for (int k = 0; k < kPatchEntryCount; ++k) text += std::to_string(k) + "|1\r\n";

@@ -13,23 +13,6 @@
 
 namespace {
 
-FileStamp stamp_of(const std::string& data) {
-  return {data.size(), crc32_update(0, data.data(), data.size())};
-}
-
-std::set<std::string> files_in(const std::string& dir) {
-  std::set<std::string> names;
-  WIN32_FIND_DATAA found;
-  HANDLE h = FindFirstFileA((dir + "\\*").c_str(), &found);
-  if (h == INVALID_HANDLE_VALUE) return names;
-  do {
-    const std::string name = found.cFileName;
-    if (name != "." && name != "..") names.insert(name);
-  } while (FindNextFileA(h, &found));
-  FindClose(h);
-  return names;
-}
-
 // Read and checked as A; B, of the same size, takes its place before the
 // replacement: refused, B byte-identical, no temporary file left.
 TEST(VlmPatchFilesWin, ReplacementRefusesAnotherVersionReadSinceTheCheck) {
