@@ -23,6 +23,10 @@ static bool image_toggle = false;
 // the battle watcher after that.
 static bool import_started = false;
 static bool battle_started = false;
+// Stage scripts already in the package's "fld\" when the form was created:
+// an earlier run's, to be started only on this run's unpacked files.
+static bool import_left_by_earlier_run = false;
+static bool battle_left_by_earlier_run = false;
 // The extractor started by "Dalej >", and what is known of how it ended.
 static HANDLE extractor_process = nullptr;
 static langmend::ExtractorState extractor;
@@ -51,9 +55,14 @@ void StartScript(const std::string& script, const std::string& folder) {
   ShellExecuteA(nullptr, "Open", path.c_str(), nullptr, dir.c_str(), SW_SHOW);
 }
 
+void PollExtractor();
+
 // The presence test of a watcher: the script can be opened for reading (a
-// file still being written cannot).
-bool StartScriptIfPresent(const std::string& name, TTimer* watcher) {
+// file still being written cannot). An earlier run's script in the package's
+// "fld\" waits for this run's extraction.
+bool StartScriptIfPresent(const std::string& name, TTimer* watcher, bool leftByEarlierRun) {
+  PollExtractor();
+  if (gamedir.empty() && !langmend::watcher_may_start(leftByEarlierRun, extractor)) return false;
   const std::string folder = langmend::stage_folder(gamedir, SourceFolder());
   const std::string script = folder + name;
   HANDLE file = CreateFileA(script.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -372,6 +381,12 @@ TForm1::TForm1() : TForm("TForm1", 503, 410, kApplicationTitle) {
   Button4->OnClick = Bind(this, &TForm1::Button4Click);
   Button5->OnClick = Bind(this, &TForm1::Button5Click);
   extraction_wait->OnTimer = Bind(this, &TForm1::extraction_waitTimer);
+
+  const std::string stages = langmend::stage_folder("", FileListBox1->Directory());
+  import_left_by_earlier_run =
+      GetFileAttributesA((stages + "import.bat").c_str()) != INVALID_FILE_ATTRIBUTES;
+  battle_left_by_earlier_run =
+      GetFileAttributesA((stages + "battle.bat").c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 // "Dalej >": the payload is unpacked in the background while the credits
@@ -486,13 +501,14 @@ void TForm1::Button2Click(TObject*) {
 
 // Import watcher: starts the import script once the payload has produced it.
 void TForm1::Button3Click(TObject*) {
-  if (StartScriptIfPresent("import.bat", Timer2)) import_started = true;
+  if (StartScriptIfPresent("import.bat", Timer2, import_left_by_earlier_run))
+    import_started = true;
   if (!battle_started) Timer3->SetEnabled(true);
 }
 
 // Battle watcher.
 void TForm1::Button4Click(TObject*) {
-  if (StartScriptIfPresent("battle.bat", Timer3))
+  if (StartScriptIfPresent("battle.bat", Timer3, battle_left_by_earlier_run))
     battle_started = true;
 }
 

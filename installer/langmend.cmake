@@ -53,7 +53,7 @@ if(CMAKE_CROSSCOMPILING)
     add_executable(held_extractor ${VLM_ROOT}/tests/e2e/langmend/held_extractor.cpp)
     foreach(_t IN ITEMS cd_edition backup_second_run steam_edition bad_patch
                         path_errors countdown watchers polish_texts
-                        stages_after_browse)
+                        stages_after_browse second_run_unpacked)
       vlm_e2e_test(langmend_${_t}
         SCRIPT ${VLM_ROOT}/tests/e2e/langmend/${_t}_test.sh TIMEOUT 240)
     endforeach()

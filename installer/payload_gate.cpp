@@ -90,6 +90,11 @@ std::string extractor_exit_words(unsigned long exitCode) {
   }
 }
 
+bool watcher_may_start(bool leftByEarlierRun, const ExtractorState& extractor) {
+  return !leftByEarlierRun ||
+         (extractor.phase == ExtractorState::Phase::Ended && extractor.exitCode == 0);
+}
+
 PayloadDecision decide_payload(const ExtractorState& extractor,
                                const std::vector<StageScript>& stages) {
   if (extractor.phase == ExtractorState::Phase::Running)

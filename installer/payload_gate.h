@@ -52,6 +52,13 @@ struct PayloadDecision {
   std::vector<std::string> startNow;  // GoOn: the stages to start, in order
 };
 
+// Whether a watcher may start a stage script of the package's "fld\" now.
+// A script that lay there before this run's extraction was left by an
+// earlier run: started at once it would run on the old files and hold files
+// that the extraction must overwrite. It waits until the extraction has
+// ended with 0, and then runs once, on the new files.
+bool watcher_may_start(bool leftByEarlierRun, const ExtractorState& extractor);
+
 // Only an extraction ended with 0 counts as unpacked; then every stage not
 // yet started must be present, and is started now.
 PayloadDecision decide_payload(const ExtractorState& extractor,

@@ -123,3 +123,30 @@ TEST(PayloadGate, WaitCaptionCountsMinutesAndSeconds) {
 }
 
 }  // namespace
+
+// A script this run's extraction produced starts at once; one an earlier run
+// left waits until the extraction has ended with 0, and after any other end
+// is never started.
+TEST(PayloadGate, EarlierRunsScriptWaitsForTheExtraction) {
+  ExtractorState running;
+  running.phase = Phase::Running;
+  ExtractorState couldNotStart;
+  couldNotStart.phase = Phase::CouldNotStart;
+  const struct {
+    const char* what;
+    ExtractorState extractor;
+    bool newScript, earlierRunsScript;
+  } cases[] = {
+      {"not started yet", ExtractorState(), true, false},
+      {"running", running, true, false},
+      {"ended with 0", Ended(0), true, true},
+      {"fatal error", Ended(2), true, false},
+      {"warning", Ended(1), true, false},
+      {"could not start", couldNotStart, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(langmend::watcher_may_start(false, c.extractor), c.newScript);
+    EXPECT_EQ(langmend::watcher_may_start(true, c.extractor), c.earlierRunsScript);
+  }
+}
