@@ -140,7 +140,10 @@ double TimeSheet(const std::string& program, const char* folder, double* visible
       WaitForSingleObject(process.hProcess, kExitLimit);
       break;
     }
-    Sleep(1);
+    // Every look at the other process's windows is a round trip through the
+    // window system (under Wine, its server) that VLMConfig's own start-up
+    // waits behind: looking every millisecond added 0.3-0.5 s to the figure.
+    Sleep(10);
   }
   Finish(process);
   return took;
