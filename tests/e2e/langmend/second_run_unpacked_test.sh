@@ -35,6 +35,7 @@ expect_eventually "the installation waits for the extraction" "v" 15 lm_visible 
 # every five seconds.
 expect_eq "no stage while the extraction is held" "battle import" "$(runs)"
 lm_expect_no_file "no old script started" "$LM_SRC/fld/stare.log"
+e2e_shot second-run-waiting >/dev/null
 
 lm_release_extractor
 box=$(drv msgbox 90000) || fail "no message after the extraction"
