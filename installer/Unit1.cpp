@@ -55,27 +55,6 @@ void StartScript(const std::string& script, const std::string& folder) {
   ShellExecuteA(nullptr, "Open", path.c_str(), nullptr, dir.c_str(), SW_SHOW);
 }
 
-void PollExtractor();
-
-// The presence test of a watcher: the script can be opened for reading (a
-// file still being written cannot). An earlier run's script in the package's
-// "fld\" waits for this run's extraction.
-bool StartScriptIfPresent(const std::string& name, TTimer* watcher, bool leftByEarlierRun) {
-  PollExtractor();
-  if (gamedir.empty() && !langmend::watcher_may_start(leftByEarlierRun, extractor)) return false;
-  const std::string folder = langmend::stage_folder(gamedir, SourceFolder());
-  const std::string script = folder + name;
-  HANDLE file = CreateFileA(script.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  const bool found = file != INVALID_HANDLE_VALUE;
-  if (found) {
-    StartScript(script, folder);
-    watcher->SetEnabled(false);
-  }
-  if (found) CloseHandle(file);
-  return found;
-}
-
 // Starts the extractor hidden, in the given working folder, and keeps its
 // process to learn when and how it ends.
 void StartExtractor(const std::string& commandLine, const std::string& folder) {
@@ -114,6 +93,25 @@ void PollExtractor() {
   ULARGE_INTEGER freeBytes;
   if (code != 0 && GetDiskFreeSpaceExA(SourceFolder().c_str(), &freeBytes, nullptr, nullptr))
     extractor.diskFull = langmend::disk_looks_full(freeBytes.QuadPart);
+}
+
+// The presence test of a watcher: the script can be opened for reading (a
+// file still being written cannot). An earlier run's script in the package's
+// "fld\" waits for this run's extraction.
+bool StartScriptIfPresent(const std::string& name, TTimer* watcher, bool leftByEarlierRun) {
+  PollExtractor();
+  if (gamedir.empty() && !langmend::watcher_may_start(leftByEarlierRun, extractor)) return false;
+  const std::string folder = langmend::stage_folder(gamedir, SourceFolder());
+  const std::string script = folder + name;
+  HANDLE file = CreateFileA(script.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  const bool found = file != INVALID_HANDLE_VALUE;
+  if (found) {
+    StartScript(script, folder);
+    watcher->SetEnabled(false);
+  }
+  if (found) CloseHandle(file);
+  return found;
 }
 
 // A stage script in the package's "fld" folder, as its watcher tests it.
