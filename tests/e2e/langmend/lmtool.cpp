@@ -9,10 +9,18 @@
 //   lmtool shows TITLE ID SECONDS
 //       Prints a line "ms<TAB>visible" for the control ID of the top-level
 //       window TITLE at the start and whenever it is shown or hidden, for
-//       SECONDS.
-//   The changes are seen from inside the program, by lmhook.dll on a hook
-//   of every window's messages: "ms" is the program's own time of the
-//   change, counted from lmtool's start.
+//       SECONDS. Also "ms<TAB>listening" once it listens, and "ms<TAB>window
+//       shown" when TITLE itself is shown (if lmtool was started before).
+//   lmtool ticks TITLE SECONDS [PERIOD FROM TO]
+//       Prints a line "ms<TAB>tick<TAB>id" whenever the top-level window
+//       TITLE takes a tick of its timer id from its queue, for SECONDS. With
+//       PERIOD FROM TO: the first timer seen ticking PERIOD ms apart (within
+//       a tenth) is followed, and half a second after its next tick FROM is
+//       renamed TO; "ms<TAB>renamed<TAB>ms2<TAB>id" says that the name
+//       appeared between ms and ms2.
+//   The changes and ticks are seen from inside the program, by lmhook.dll
+//   on hooks of every window's messages: "ms" is the program's own time,
+//   counted from lmtool's start.
 //   lmtool hold FILE SECONDS
 //       Keeps FILE open for reading, with others allowed only to read it,
 //       for SECONDS; prints "held" once it is open.
@@ -23,6 +31,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 
 #include "tests/e2e/langmend/lmhook.h"
@@ -30,11 +39,12 @@
 
 namespace {
 
+// The control once its window is on the screen.
 HWND FindControl(const char* title, int id, DWORD start, DWORD limit) {
   HWND control = nullptr;
   while (!control && GetTickCount() - start < limit) {
     HWND top = FindWindowA(nullptr, title);
-    if (top) control = GetDlgItem(top, id);
+    if (top && IsWindowVisible(top)) control = GetDlgItem(top, id);
     if (!control) Sleep(10);
   }
   if (!control) fprintf(stderr, "lmtool: no control %d in \"%s\"\n", id, title);
@@ -62,55 +72,170 @@ void Observe(DWORD tick, int enabled, int visible, const std::string& text) {
   if (!observer.shows && enabled && !observer.enabledAt) observer.enabledAt = GetTickCount();
 }
 
+// lmhook.dll's hooks on every program of the desktop, and the section
+// where they record.
+class Listener {
+public:
+  // Listens for control changes, or (timersOf) for that window's ticks.
+  explicit Listener(const char* timersOf) {
+    mapping_ = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                  sizeof(LmChanges), kLmChangesName);
+    if (mapping_)
+      changes_ = static_cast<LmChanges*>(MapViewOfFile(mapping_, FILE_MAP_WRITE, 0, 0, sizeof(LmChanges)));
+    if (changes_ && timersOf) lstrcpynA(changes_->timersOf, timersOf, sizeof changes_->timersOf);
+    char path[MAX_PATH];
+    const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    dll_.assign(path, n);
+    dll_ = dll_.substr(0, dll_.find_last_of("\\/") + 1) + "lmhook.dll";
+    HMODULE module = LoadLibraryA(dll_.c_str());
+    // One kind of record each: a second lmtool may listen at the same time.
+    if (timersOf)
+      getMessage_ = Hook(module, "LmGetMessage", WH_GETMESSAGE);
+    else
+      afterMessage_ = Hook(module, "LmAfterMessage", WH_CALLWNDPROCRET);
+    ok_ = changes_ && (getMessage_ || afterMessage_);
+    if (!ok_) fprintf(stderr, "lmtool: cannot watch from inside the program (%s)\n", dll_.c_str());
+  }
+  ~Listener() {
+    if (getMessage_) UnhookWindowsHookEx(getMessage_);
+    if (afterMessage_) UnhookWindowsHookEx(afterMessage_);
+  }
+  Listener(const Listener&) = delete;
+  Listener& operator=(const Listener&) = delete;
+
+  bool ok() const { return ok_; }
+  // Calls take(record) for each record made since the last call; false when
+  // the records ran out.
+  template <typename Take>
+  bool Read(Take take) {
+    for (; next_ < changes_->count && next_ < kLmChangesMax && changes_->items[next_].ready; ++next_) {
+      LmChange change = changes_->items[next_];
+      change.top[sizeof change.top - 1] = change.text[sizeof change.text - 1] = '\0';
+      take(change);
+    }
+    if (next_ < kLmChangesMax) return true;
+    fprintf(stderr, "lmtool: more than %ld records\n", static_cast<long>(kLmChangesMax));
+    return false;
+  }
+
+private:
+  static HHOOK Hook(HMODULE module, const char* name, int type) {
+    HOOKPROC proc = module ? reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(GetProcAddress(module, name)))
+                           : nullptr;
+    return proc ? SetWindowsHookExA(type, proc, module, 0) : nullptr;
+  }
+
+  HANDLE mapping_ = nullptr;  // kept open until lmtool ends
+  LmChanges* changes_ = nullptr;
+  std::string dll_;
+  HHOOK afterMessage_ = nullptr;
+  HHOOK getMessage_ = nullptr;
+  bool ok_ = false;
+  LONG next_ = 0;
+};
+
+void PumpMessages() {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+}
+
 int Observe(const char* title, int id, int seconds, bool shows) {
   observer.title = title;
   observer.id = id;
   observer.shows = shows;
   observer.start = GetTickCount();
   const DWORD limit = static_cast<DWORD>(seconds) * 1000;
-  HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
-                                      sizeof(LmChanges), kLmChangesName);
-  auto* changes = mapping ? static_cast<LmChanges*>(
-                                MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, sizeof(LmChanges)))
-                          : nullptr;
-  char path[MAX_PATH];
-  const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string dll(path, n);
-  dll = dll.substr(0, dll.find_last_of("\\/") + 1) + "lmhook.dll";
-  HMODULE hook_module = LoadLibraryA(dll.c_str());
-  HOOKPROC proc = hook_module ? reinterpret_cast<HOOKPROC>(
-                                    reinterpret_cast<void*>(GetProcAddress(hook_module, "LmAfterMessage")))
-                              : nullptr;
-  HHOOK hook = proc ? SetWindowsHookExA(WH_CALLWNDPROCRET, proc, hook_module, 0) : nullptr;
-  if (!changes || !hook) {
-    fprintf(stderr, "lmtool: cannot watch from inside the program (%s)\n", dll.c_str());
-    return 1;
+  Listener listener(nullptr);
+  if (!listener.ok()) return 1;
+  if (shows) {
+    printf("%lu\tlistening\n", static_cast<unsigned long>(GetTickCount() - observer.start));
+    fflush(stdout);
   }
   // The state at the start, read from outside; every change after it is
-  // the program's own record.
+  // the program's own record (those before it, made while the window was
+  // built, are in that state already).
   HWND control = FindControl(title, id, observer.start, limit);
   if (!control) return 1;
   char text[512] = "";
   GetWindowTextA(control, text, sizeof text);
-  Observe(GetTickCount(), IsWindowEnabled(control) ? 1 : 0, IsWindowVisible(control) ? 1 : 0, text);
-  LONG next = 0;
+  const DWORD read = GetTickCount();
+  Observe(read, IsWindowEnabled(control) ? 1 : 0, IsWindowVisible(control) ? 1 : 0, text);
   while (GetTickCount() - observer.start < limit && IsWindow(control)) {
-    for (; next < changes->count && next < kLmChangesMax && changes->items[next].ready; ++next) {
-      LmChange change = changes->items[next];
-      change.top[sizeof change.top - 1] = change.text[sizeof change.text - 1] = '\0';
-      if (change.id == observer.id && observer.title == change.top)
+    const bool more = listener.Read([read](const LmChange& change) {
+      if (observer.title != change.top) return;
+      if (change.kind == kLmChange && change.id == observer.id && static_cast<LONG>(change.tick - read) >= 0)
         Observe(change.tick, change.enabled, change.visible, change.text);
-    }
-    if (next >= kLmChangesMax) {
-      fprintf(stderr, "lmtool: more than %ld changes\n", static_cast<long>(kLmChangesMax));
-      return 1;
-    }
+      if (change.kind == kLmShown && observer.shows)
+        printf("%lu\twindow shown\n", static_cast<unsigned long>(change.tick - observer.start));
+      fflush(stdout);
+    });
+    if (!more) return 1;
     if (observer.enabledAt && GetTickCount() - observer.enabledAt > 2000) break;
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    PumpMessages();
     Sleep(20);
   }
-  UnhookWindowsHookEx(hook);
+  return 0;
+}
+
+// A rename half a second after a tick of the timer that ticks every
+// "period" ms.
+struct RenameAfterTick {
+  DWORD period = 0;
+  std::string from, to;
+  std::map<int, DWORD> lastTick;  // per timer
+  int timer = 0;                  // the followed timer, once known
+  DWORD due = 0;
+  bool pending = false, done = false;
+
+  void Tick(int id, DWORD tick) {
+    if (!period || done) return;
+    const auto last = lastTick.find(id);
+    if (!timer && last != lastTick.end()) {
+      const DWORD spacing = tick - last->second;
+      if (spacing + period / 10 >= period && spacing <= period + period / 10) timer = id;
+    }
+    lastTick[id] = tick;
+    if (id == timer && !pending) {
+      pending = true;
+      due = tick + 500;
+    }
+  }
+  // Renames once due; false if it failed.
+  bool RenameIfDue(DWORD start) {
+    if (!pending || done || static_cast<LONG>(GetTickCount() - due) < 0) return true;
+    done = true;
+    const DWORD before = GetTickCount();
+    if (!MoveFileA(from.c_str(), to.c_str())) {
+      fprintf(stderr, "lmtool: cannot rename %s (error %lu)\n", from.c_str(), GetLastError());
+      return false;
+    }
+    const DWORD after = GetTickCount();
+    printf("%lu\trenamed\t%lu\t%d\n", static_cast<unsigned long>(before - start),
+           static_cast<unsigned long>(after - start), timer);
+    return true;
+  }
+};
+
+int Ticks(const char* title, int seconds, RenameAfterTick rename) {
+  const DWORD start = GetTickCount();
+  const DWORD limit = static_cast<DWORD>(seconds) * 1000;
+  Listener listener(title);
+  if (!listener.ok()) return 1;
+  while (GetTickCount() - start < limit) {
+    const bool more = listener.Read([start, &rename](const LmChange& change) {
+      if (change.kind != kLmTick) return;
+      printf("%lu\ttick\t%d\n", static_cast<unsigned long>(change.tick - start), change.id);
+      rename.Tick(change.id, change.tick);
+    });
+    if (!more || !rename.RenameIfDue(start)) return 1;
+    fflush(stdout);
+    PumpMessages();
+    Sleep(10);
+  }
+  if (rename.period && !rename.done) {
+    fprintf(stderr, "lmtool: no timer ticked every %lu ms\n", static_cast<unsigned long>(rename.period));
+    return 1;
+  }
   return 0;
 }
 
@@ -144,6 +269,15 @@ int main(int argc, char** argv) {
     return Observe(argv[2], atoi(argv[3]), atoi(argv[4]), false);
   if (argc == 5 && std::string(argv[1]) == "shows")
     return Observe(argv[2], atoi(argv[3]), atoi(argv[4]), true);
+  if ((argc == 4 || argc == 7) && std::string(argv[1]) == "ticks") {
+    RenameAfterTick rename;
+    if (argc == 7) {
+      rename.period = static_cast<DWORD>(atoi(argv[4]));
+      rename.from = argv[5];
+      rename.to = argv[6];
+    }
+    return Ticks(argv[2], atoi(argv[3]), rename);
+  }
   if (argc == 4 && std::string(argv[1]) == "hold") return Hold(argv[2], atoi(argv[3]));
   if (argc == 3 && std::string(argv[1]) == "close") return Close(argv[2]);
   fprintf(stderr,

@@ -9,26 +9,29 @@
 lm_begin
 PAYLOAD=$VLM_ROOT/package/payload/fld
 runs() { cat "$LM_SRC/fld/$1.log" 2>/dev/null | grep -c "^$1"; }
-# Times in seconds with a decimal point: awk and sleep in the C locale.
-now() { date +%s.%N; }
-calc() { LC_ALL=C awk "$@"; }
-# Sleeps until the given time (from now()).
-sleep_until() { LC_ALL=C sleep "$(calc -v t="$1" -v n="$(now)" 'BEGIN { d = t - n; printf "%.3f", (d > 0 ? d : 0) }')"; }
-
-lm_start
-shown=$(now)
-# The slideshow picture from the start. The form's timers all start together,
-# so its first change, 8 s in, also dates the import watcher's ticks.
-e2e_start --timeout 60 "$LM_TOOL" shows "$LM_TITLE" $ID_IMAGE1 36
+# The slideshow's picture, watched from before the window appears: the
+# window's showing and each change of the picture in the program's own time.
+e2e_start --timeout 90 "$LM_TOOL" shows "$LM_TITLE" $ID_IMAGE1 $((36 + 10 * VLM_E2E_SLOWDOWN))
 SHOWS=$E2E_LAST
 start=$SECONDS
-until [ "$(wc -l < "$E2E_TMP/prog$SHOWS.out" 2>/dev/null)" -ge 2 ]; do
+until grep -q listening "$E2E_TMP/prog$SHOWS.out" 2>/dev/null; do
+  [ ! -f "$E2E_TMP/prog$SHOWS.rc" ] || fail "the slideshow watch ended before it listened"
+  [ $((SECONDS - start)) -lt $((20 * VLM_E2E_SLOWDOWN)) ] || fail "the slideshow watch did not start"
+  sleep 0.05
+done
+lm_start
+# Lines "ms visible": the state once the window is up, then each change.
+pictures() { tr -d '\r' < "$E2E_TMP/prog$SHOWS.out" | awk -F'\t' '$2 == "0" || $2 == "1"'; }
+start=$SECONDS
+until [ "$(pictures | wc -l)" -ge 2 ]; do
   [ $((SECONDS - start)) -lt $((15 * VLM_E2E_SLOWDOWN)) ] || fail "the slideshow did not change its picture"
   sleep 0.05
 done
-timers_start=$(calc -v t="$(now)" 'BEGIN { printf "%.3f", t - 8 }')
-expect_eq "first picture change about 8 s after the window appeared" "ok" \
-  "$(calc -v s="$timers_start" -v w="$shown" 'BEGIN { d = s - w; print ((d > -2 && d < 0.5) ? "ok" : (d + 8) " s") }')"
+expect_eq "first picture change about 8 s after the window was shown" "ok" \
+  "$(tr -d '\r' < "$E2E_TMP/prog$SHOWS.out" | awk -F'\t' '
+      $2 == "window shown" { shown = $1 }
+      ($2 == "0" || $2 == "1") && ++n == 2 { first = $1 }
+      END { d = first - shown; print (shown != "" && d >= 6000 && d <= 8500) ? "ok" : (shown == "" ? "no showing seen" : d " ms") }')"
 lm_expect_no_file "no battle stage while the scripts are absent" "$LM_SRC/fld/battle.log"
 lm_expect_no_file "no import stage while the scripts are absent" "$LM_SRC/fld/import.log"
 expect_ok "window still there" drv exists "$LM_TITLE" >/dev/null
@@ -43,37 +46,59 @@ sleep 11
 expect_eq "battle script started once" 1 "$(runs battle)"
 expect_eq "import not started" 0 "$(runs import)"
 
-# The import script appears half a second after an import-watcher tick: it
-# is started at the next one, 5 s after the last. The start is seen as the
-# command processor's process of this prefix that names the script.
+# The import script appears half a second after an import-watcher tick and
+# is started at the next one, about 4.5 s later. Both are seen from inside
+# Wine in the program's own time: lmtool follows the form's timer that ticks
+# every 5 s, makes the script appear by a rename, and records that timer's
+# ticks; the watcher ends with the tick that starts the script.
 cp -r "$PAYLOAD/import" "$LM_SRC/fld/"
 cp "$PAYLOAD/import.bat" "$LM_SRC/fld/import.tmp"
-appear=$(calc -v s="$timers_start" -v n="$(now)" 'BEGIN { t = s + 5.5; while (t < n + 0.2) t += 5; printf "%.3f", t }')
-sleep_until "$appear"
-mv "$LM_SRC/fld/import.tmp" "$LM_SRC/fld/import.bat"
-started=none
-while [ "$(calc -v t="$appear" -v n="$(now)" 'BEGIN { print (n - t < 9) }')" = 1 ]; do
-  for pid in $(pgrep -f 'import\.bat'); do
-    if grep -qzxF "WINEPREFIX=$WINEPREFIX" "/proc/$pid/environ" 2>/dev/null; then
-      started=$(calc -v t="$appear" -v n="$(now)" 'BEGIN { printf "%.1f", n - t }')
-      break 2
-    fi
-  done
-  sleep 0.05
-done
-expect_eq "import script started at the next import-watcher tick, 4.5 s later" "ok" \
-  "$(calc -v d="$started" 'BEGIN { print ((d != "none" && d >= 3.7 && d <= 7.5) ? "ok" : d " s") }')"
-expect_eventually "import script started" 1 5 runs import
+TICKS_SECONDS=40
+e2e_start --timeout $((TICKS_SECONDS + 30)) "$LM_TOOL" ticks "$LM_TITLE" $TICKS_SECONDS 5000 \
+  "$(e2e_winpath "$LM_SRC/fld/import.tmp")" "$(e2e_winpath "$LM_SRC/fld/import.bat")"
+TICKS=$E2E_LAST
+expect_eventually "import script started" 1 30 runs import
 sleep 7
 expect_eq "import script started once" 1 "$(runs import)"
 expect_eq "battle script still started once" 1 "$(runs battle)"
 expect_ok "import script's work done" test -f "$LM_SRC/fld/gotowe/dialogi.txt"
 expect_ok "battle script's work done" test -f "$LM_SRC/fld/gotowe/bitwy.txt"
 
+expect_eq "ticks watch ended" 0 "$(e2e_wait_exit $((TICKS_SECONDS + 30)) $TICKS)"
+# From lmtool's record: the script appeared between "renamed" and "appeared"
+# (the rename's start and end); the followed watcher's last tick before it,
+# its first tick after it, and how many ticks came after that one.
+read -r renamed appeared _watcher before next later < <(tr -d '\r' < "$E2E_TMP/prog$TICKS.out" | awk -F'\t' '
+  $2 == "renamed" { r0 = $1; r1 = $3; w = $4; next }
+  $2 != "tick" || r0 == "" || $3 != w { if ($2 == "tick") last[$3] = $1; next }
+  $1 <= r0 { before = $1; next }
+  $1 < r1 { straddles = 1; next }
+  after == "" { after = $1; next }
+  { later++ }
+  END { if (r0 == "") print "none"; else print r0, r1, w, (before == "" ? last[w] : before), (straddles ? "straddles" : after), later + 0 }')
+[ "$renamed" != none ] || fail "the import script was not made to appear"
+expect_ok "the followed timer ticked before the script appeared" test -n "$before"
+expect_eq "the import watcher's tick came after the script appeared, not during the rename" "ok" \
+  "$( [ "$next" != straddles ] && [ -n "$next" ] && echo ok || echo "${next:-no tick after it}")"
+expect_eq "import watcher ended with that tick" 0 "$later"
+expect_eq "observed long enough after it" "ok" \
+  "$(awk -v n="$next" -v s=$TICKS_SECONDS 'BEGIN { print (n + 6000 <= s * 1000) ? "ok" : n " ms of " s " s" }')"
+_e2e_say "the import script appeared $((appeared - before)) ms after an import-watcher tick" \
+  "and was started at the next one, $((next - appeared)) ms later ($((next - before)) ms after the one before)"
+# The watcher ticks every 5 s. Under emulation the program's timer messages
+# may come a second or two late: the spacing is shown, not checked there.
+if [ "$VLM_E2E_SLOWDOWN" -eq 1 ]; then
+  expect_eq "import watcher ticks 5 s apart" "ok" \
+    "$(awk -v d=$((next - before)) 'BEGIN { print (d >= 4500 && d <= 5600) ? "ok" : d " ms" }')"
+else
+  _e2e_say "NOT CHECKED under emulation: the import watcher's ticks 4500-5600 ms apart;" \
+    "measured $((next - before)) ms"
+fi
+
 # The slideshow's changes, 8 s apart all along.
-expect_eq "slideshow watch ended" 0 "$(e2e_wait_exit 30 $SHOWS)"
+expect_eq "slideshow watch ended" 0 "$(e2e_wait_exit 60 $SHOWS)"
 expect_eq "slideshow changes 8 s apart" "ok" \
-  "$(tr -d '\r' < "$E2E_TMP/prog$SHOWS.out" | awk -F'\t' '
+  "$(pictures | awk -F'\t' '
       NR > 2 { d = $1 - prev; if (d < 7500 || d > 8500) bad = bad " " d " ms"; n++ }
       NR > 1 { prev = $1 }
       END { print ((n >= 2 && bad == "") ? "ok" : n " gaps:" bad) }')"
