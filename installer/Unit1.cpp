@@ -96,30 +96,30 @@ void PollExtractor() {
 }
 
 // The presence test of a watcher: the script can be opened for reading (a
-// file still being written cannot). An earlier run's script in the package's
-// "fld\" waits for this run's extraction.
+// file still being written cannot). Held open, it is not rewritten while it
+// is being started.
+FileHandle OpenStageScript(const std::string& script) {
+  return FileHandle(CreateFileA(script.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+// A watcher's tick. An earlier run's script in the package's "fld" waits
+// for this run's extraction.
 bool StartScriptIfPresent(const std::string& name, TTimer* watcher, bool leftByEarlierRun) {
   PollExtractor();
   if (gamedir.empty() && !langmend::watcher_may_start(leftByEarlierRun, extractor)) return false;
   const std::string folder = langmend::stage_folder(gamedir, SourceFolder());
   const std::string script = folder + name;
-  HANDLE file = CreateFileA(script.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  const bool found = file != INVALID_HANDLE_VALUE;
-  if (found) {
-    StartScript(script, folder);
-    watcher->SetEnabled(false);
-  }
-  if (found) CloseHandle(file);
-  return found;
+  const FileHandle file = OpenStageScript(script);
+  if (!file.valid()) return false;
+  StartScript(script, folder);
+  watcher->SetEnabled(false);
+  return true;
 }
 
 // A stage script in the package's "fld" folder, as its watcher tests it.
 bool StageScriptPresent(const std::string& name) {
-  const std::string script = langmend::stage_folder("", SourceFolder()) + name;
-  FileHandle file(CreateFileA(script.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  return file.valid();
+  return OpenStageScript(langmend::stage_folder("", SourceFolder()) + name).valid();
 }
 
 // Starts a stage in the package's "fld" as its watcher would, and ends the

@@ -184,25 +184,24 @@ struct RenameAfterTick {
   std::string from, to;
   std::map<int, DWORD> lastTick;  // per timer
   int timer = 0;                  // the followed timer, once known
-  DWORD due = 0;
-  bool pending = false, done = false;
+  DWORD due = 0;                  // half a second after its tick that made it known
+  bool done = false;
 
   void Tick(int id, DWORD tick) {
-    if (!period || done) return;
+    if (!period || timer) return;
     const auto last = lastTick.find(id);
-    if (!timer && last != lastTick.end()) {
+    if (last != lastTick.end()) {
       const DWORD spacing = tick - last->second;
-      if (spacing + period / 10 >= period && spacing <= period + period / 10) timer = id;
+      if (spacing + period / 10 >= period && spacing <= period + period / 10) {
+        timer = id;
+        due = tick + 500;
+      }
     }
     lastTick[id] = tick;
-    if (id == timer && !pending) {
-      pending = true;
-      due = tick + 500;
-    }
   }
   // Renames once due; false if it failed.
   bool RenameIfDue(DWORD start) {
-    if (!pending || done || static_cast<LONG>(GetTickCount() - due) < 0) return true;
+    if (!timer || done || static_cast<LONG>(GetTickCount() - due) < 0) return true;
     done = true;
     const DWORD before = GetTickCount();
     if (!MoveFileA(from.c_str(), to.c_str())) {

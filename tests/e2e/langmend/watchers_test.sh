@@ -65,34 +65,44 @@ expect_ok "import script's work done" test -f "$LM_SRC/fld/gotowe/dialogi.txt"
 expect_ok "battle script's work done" test -f "$LM_SRC/fld/gotowe/bitwy.txt"
 
 expect_eq "ticks watch ended" 0 "$(e2e_wait_exit $((TICKS_SECONDS + 30)) $TICKS)"
-# From lmtool's record: the script appeared between "renamed" and "appeared"
-# (the rename's start and end); the followed watcher's last tick before it,
-# its first tick after it, and how many ticks came after that one.
-read -r renamed appeared _watcher before next later < <(tr -d '\r' < "$E2E_TMP/prog$TICKS.out" | awk -F'\t' '
-  $2 == "renamed" { r0 = $1; r1 = $3; w = $4; next }
-  $2 != "tick" || r0 == "" || $3 != w { if ($2 == "tick") last[$3] = $1; next }
-  $1 <= r0 { before = $1; next }
-  $1 < r1 { straddles = 1; next }
-  after == "" { after = $1; next }
-  { later++ }
-  END { if (r0 == "") print "none"; else print r0, r1, w, (before == "" ? last[w] : before), (straddles ? "straddles" : after), later + 0 }')
+# From lmtool's record: the script appeared between the rename's start and
+# end; the followed watcher's last tick before it, its first tick after it
+# ("-" if none), and how many ticks came after that one.
+read -r renamed appeared before next later < <(tr -d '\r' < "$E2E_TMP/prog$TICKS.out" | awk -F'\t' '
+  $2 == "tick" { n++; id[n] = $3; t[n] = $1 }
+  $2 == "renamed" { r0 = $1; r1 = $3; w = $4 }
+  END {
+    if (r0 == "") { print "none"; exit }
+    before = after = "-"
+    for (i = 1; i <= n; i++) {
+      if (id[i] != w) continue
+      if (t[i] <= r0) before = t[i]
+      else if (t[i] < r1) after = "straddles"
+      else if (after == "-") after = t[i]
+      else later++
+    }
+    print r0, r1, before, after, later + 0
+  }')
 [ "$renamed" != none ] || fail "the import script was not made to appear"
-expect_ok "the followed timer ticked before the script appeared" test -n "$before"
+expect_ok "the followed timer ticked before the script appeared" test "$before" != -
 expect_eq "the import watcher's tick came after the script appeared, not during the rename" "ok" \
-  "$( [ "$next" != straddles ] && [ -n "$next" ] && echo ok || echo "${next:-no tick after it}")"
+  "$(case $next in -) echo "no tick after it" ;; straddles) echo straddles ;; *) echo ok ;; esac)"
 expect_eq "import watcher ended with that tick" 0 "$later"
-expect_eq "observed long enough after it" "ok" \
-  "$(awk -v n="$next" -v s=$TICKS_SECONDS 'BEGIN { print (n + 6000 <= s * 1000) ? "ok" : n " ms of " s " s" }')"
-_e2e_say "the import script appeared $((appeared - before)) ms after an import-watcher tick" \
-  "and was started at the next one, $((next - appeared)) ms later ($((next - before)) ms after the one before)"
-# The watcher ticks every 5 s. Under emulation the program's timer messages
-# may come a second or two late: the spacing is shown, not checked there.
-if [ "$VLM_E2E_SLOWDOWN" -eq 1 ]; then
-  expect_eq "import watcher ticks 5 s apart" "ok" \
-    "$(awk -v d=$((next - before)) 'BEGIN { print (d >= 4500 && d <= 5600) ? "ok" : d " ms" }')"
-else
-  _e2e_say "NOT CHECKED under emulation: the import watcher's ticks 4500-5600 ms apart;" \
-    "measured $((next - before)) ms"
+# The times, once both ticks were seen.
+if [ "$before" != - ] && [[ $next =~ ^[0-9]+$ ]]; then
+  expect_eq "observed long enough after it" "ok" \
+    "$(awk -v n="$next" -v s=$TICKS_SECONDS 'BEGIN { print (n + 6000 <= s * 1000) ? "ok" : n " ms of " s " s" }')"
+  _e2e_say "the import script appeared $((appeared - before)) ms after an import-watcher tick" \
+    "and was started at the next one, $((next - appeared)) ms later ($((next - before)) ms after the one before)"
+  # The watcher ticks every 5 s. Under emulation the program's timer messages
+  # may come a second or two late: the spacing is shown, not checked there.
+  if [ "$VLM_E2E_SLOWDOWN" -eq 1 ]; then
+    expect_eq "import watcher ticks 5 s apart" "ok" \
+      "$(awk -v d=$((next - before)) 'BEGIN { print (d >= 4500 && d <= 5600) ? "ok" : d " ms" }')"
+  else
+    _e2e_say "NOT CHECKED under emulation: the import watcher's ticks 4500-5600 ms apart;" \
+      "measured $((next - before)) ms"
+  fi
 fi
 
 # The slideshow's changes, 8 s apart all along.
