@@ -71,6 +71,44 @@ void ReportNotSavedInPlace(const char *what, const char *path) {
   controlsFileOps.debugLine(line);
 }
 
+// Writes `data` over the existing file at `path` without cutting it short
+// first: it is opened as it is, overwritten, put on the disk, and only then
+// ended where the new bytes end. Returns the step that failed, or null.
+const char *WriteInPlace(const char *path, const std::string &data) {
+  const ControlsFileOps &ops = controlsFileOps;
+  FILE *file = ops.open(path, "r+b");
+  if (!file) return "open";
+  const char *failed = nullptr;
+  if (ops.write(data.data(), 1, data.size(), file) != data.size())
+    failed = "write";
+  else if (ops.flush(file) != 0)
+    failed = "flush";
+  else if (ops.setEnd(file, static_cast<long>(data.size())) != 0)
+    failed = "truncate";
+  if (ops.close(file) != 0 && !failed) failed = "close";
+  return failed;
+}
+
+// Puts the complete file `temp`, which holds `data`, in the place of
+// `path`. Until that has succeeded `temp` is the only complete copy of the
+// new tables (a write in place that stopped half-way leaves `path` a mix of
+// new and old lines), so it is kept for the next read.
+bool PutInPlace(const char *temp, const char *path, const std::string &data) {
+  const ControlsFileOps &ops = controlsFileOps;
+  ReplaceResult replaced = ops.replace(temp, path);
+  if (replaced == REPLACED) return true;
+  if (replaced == REPLACE_FAILED) {
+    ReportNotSaved("replace", path);
+    return false;
+  }
+  if (const char *failed = WriteInPlace(path, data)) {
+    ReportNotSavedInPlace(failed, path);
+    return false;
+  }
+  ops.remove(temp);
+  return true;
+}
+
 void AppendCommandLines(std::string &out, const int32_t *table) {
   char line[64];
   for (int m = 0; m < COMMAND_COUNT; ++m) {
@@ -209,9 +247,48 @@ int ParseControlsFile(const char *data, size_t size) {
   return ParseLines(source);
 }
 
+namespace {
+
+// Reads a whole file of at most `limit` bytes; false when it cannot be
+// read or is larger.
+bool ReadWholeFile(const char *path, std::string *data, size_t limit) {
+  FILE *file = fopen(path, "rb");
+  if (!file) return false;
+  data->clear();
+  char piece[4096];
+  size_t got;
+  while ((got = fread(piece, 1, sizeof piece, file)) > 0 && data->size() <= limit)
+    data->append(piece, got);
+  bool whole = !ferror(file) && data->size() <= limit;
+  fclose(file);
+  return whole;
+}
+
+// A complete vlminput.tmp is what the last save could not put in place:
+// newer than vlminput.cfg, which a write in place that stopped half-way may
+// have left a mix of new and old lines. Its tables are taken and the file
+// put in place; an incomplete one leaves the tables as they were.
+bool ReadPendingFile(const char *temp, const char *path) {
+  std::string data;
+  if (!ReadWholeFile(temp, &data, 64 * 1024)) return false;
+  int32_t keyboard[COMMAND_COUNT], controller[COMMAND_COUNT];
+  memcpy(keyboard, KeyboardAssignments, sizeof keyboard);
+  memcpy(controller, ControllerAssignments, sizeof controller);
+  if (ParseControlsFile(data.data(), data.size()) != kLinesToRead) {
+    memcpy(KeyboardAssignments, keyboard, sizeof keyboard);
+    memcpy(ControllerAssignments, controller, sizeof controller);
+    return false;
+  }
+  PutInPlace(temp, path, data);
+  return true;
+}
+
+}  // namespace
+
 bool ReadControlsFile(const char *folder) {
-  char path[260];
+  char path[260], temp[260];
   if (!ControlsPath(folder, path)) return false;
+  if (ControlsPath(folder, temp, kTempName) && ReadPendingFile(temp, path)) return true;
   FILE *file = fopen(path, "rb");
   if (!file) return false;
   FileSource source = {file};
@@ -232,34 +309,18 @@ bool WriteControlsFileTo(const char *folder) {
     return false;
   }
   std::string data = FormatControlsFile();
-  bool written = ops.write(data.data(), 1, data.size(), file) == data.size();
-  bool closed = ops.close(file) == 0;
-  if (!written || !closed) {
+  const char *failed = nullptr;
+  if (ops.write(data.data(), 1, data.size(), file) != data.size())
+    failed = "write";
+  else if (ops.flush(file) != 0)
+    failed = "flush";
+  if (ops.close(file) != 0 && !failed) failed = "close";
+  if (failed) {
     ops.remove(temp);
-    ReportNotSaved(written ? "close" : "write", temp);
+    ReportNotSaved(failed, temp);
     return false;
   }
-  ReplaceResult replaced = ops.replace(temp, path);
-  if (replaced == REPLACED) return true;
-  bool saved = false;
-  if (replaced == REPLACE_DENIED) {
-    // The temporary file's complete write shows there is room for the same
-    // bytes. Opening the old file fails before it is cut short, so only a
-    // failed write or close can leave it incomplete.
-    FILE *inPlace = ops.open(path, "wb");
-    if (!inPlace) {
-      ReportNotSavedInPlace("open", path);
-    } else {
-      written = ops.write(data.data(), 1, data.size(), inPlace) == data.size();
-      closed = ops.close(inPlace) == 0;
-      saved = written && closed;
-      if (!saved) ReportNotSavedInPlace(written ? "close" : "write", path);
-    }
-  } else {
-    ReportNotSaved("replace", path);
-  }
-  ops.remove(temp);
-  return saved;
+  return PutInPlace(temp, path, data);
 }
 
 void WriteControlsFile() {

@@ -16,15 +16,17 @@ extern char ControlsFolder[CONTROLS_FOLDER_SIZE];
 // file or the defaults); only then does WriteControlsFile write.
 extern bool ControlsLoaded;
 
+// Reads vlminput.cfg, or vlminput.tmp when a save left that complete file
+// behind without putting it in place (it is then put in place). True when
+// 28 entries were read.
 bool ReadControlsFile(const char *folder);
 // Writes the file beside the old one (vlminput.tmp) and then puts it in the
-// old one's place in one step: on any failure the old file stays as it was,
-// the temporary file is removed, and a debugger-output line says what
-// failed. Where the replace is refused outright (access denied: Vista's
-// file virtualisation need not carry it), the same bytes are written over
-// the old file in place instead; only a failure of that write after the
-// old file was opened can lose the old file. True when the new file is in
-// place.
+// old one's place in one step. Where the replace is refused, the same bytes
+// are written over the old file in place instead, without cutting it short
+// first. vlminput.tmp is removed once the new file is complete in place, or
+// when it could not be written whole; a complete one is kept otherwise, for
+// the next read. A debugger-output line says what failed. True when the new
+// file is in place.
 bool WriteControlsFileTo(const char *folder);
 void WriteControlsFile();
 
@@ -40,7 +42,10 @@ enum ReplaceResult {
 struct ControlsFileOps {
   FILE *(*open)(const char *path, const char *mode);
   size_t (*write)(const void *data, size_t size, size_t count, FILE *file);
-  // Puts the data on the disk and closes the file; 0 on success.
+  // Puts the data written so far on the disk; 0 on success.
+  int (*flush)(FILE *file);
+  // Ends the file after its first `length` bytes, on the disk; 0 on success.
+  int (*setEnd)(FILE *file, long length);
   int (*close)(FILE *file);
   // Puts the file `from` in the place of `to` in one step.
   ReplaceResult (*replace)(const char *from, const char *to);

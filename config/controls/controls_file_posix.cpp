@@ -1,5 +1,5 @@
 // The controls file's operations where the portable core is built natively
-// (tests, fuzzing): fsync before the close, rename over the old file (a
+// (tests, fuzzing): fsync after the writes, rename over the old file (a
 // rename refused for want of permission told apart), the diagnostics on
 // stderr.
 #include <errno.h>
@@ -10,10 +10,12 @@
 
 namespace {
 
-int CloseToDisk(FILE *file) {
-  bool flushed = fflush(file) == 0 && fsync(fileno(file)) == 0;
-  bool closed = fclose(file) == 0;
-  return flushed && closed ? 0 : EOF;
+int FlushToDisk(FILE *file) {
+  return fflush(file) == 0 && fsync(fileno(file)) == 0 ? 0 : EOF;
+}
+
+int EndFile(FILE *file, long length) {
+  return ftruncate(fileno(file), length) == 0 && fsync(fileno(file)) == 0 ? 0 : EOF;
 }
 
 ReplaceResult ReplaceInOneStep(const char *from, const char *to) {
@@ -25,4 +27,5 @@ void DebugLine(const char *line) { fputs(line, stderr); }
 
 }  // namespace
 
-ControlsFileOps controlsFileOps = {fopen, fwrite, CloseToDisk, ReplaceInOneStep, remove, DebugLine};
+ControlsFileOps controlsFileOps = {fopen,  fwrite, FlushToDisk,      EndFile,
+                                   fclose, ReplaceInOneStep, remove, DebugLine};

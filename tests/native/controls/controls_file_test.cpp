@@ -241,12 +241,12 @@ TEST_F(ControlsFileTest, SaveWritesOnlyLoadedTablesIntoTheGameFolder) {
 }
 
 // The save's file operations with one of them failing. The replace is
-// refused either outright (access denied, as Vista's file virtualisation may
-// refuse it) or for another reason; after the first the old file is
-// overwritten in place, where the open, the write or the close may fail.
+// refused either outright (access denied: NTFS's answer when another
+// program holds the old file open) or for another reason; after the first
+// the old file is overwritten in place, where each step may fail.
 enum Fault {
-  kNoFault, kOpen, kShortWrite, kClose, kDiskFull, kReplace,
-  kReplaceDenied, kDeniedOpen, kDeniedShortWrite, kDeniedClose,
+  kNoFault, kOpen, kShortWrite, kFlush, kClose, kDiskFull, kReplace,
+  kReplaceDenied, kDeniedOpen, kDeniedShortWrite, kDeniedFlush, kDeniedTruncate, kDeniedClose,
 };
 Fault fault;
 std::string inPlacePath;  // vlminput.cfg, which only the in-place write opens
@@ -254,25 +254,36 @@ FILE *inPlaceFile;
 std::vector<std::string> debugLines;
 const ControlsFileOps kRealOps = controlsFileOps;
 
+bool Hits(Fault tempFault, Fault inPlaceFault, FILE *file) {
+  return fault == (file == inPlaceFile ? inPlaceFault : tempFault);
+}
 FILE *FaultyOpen(const char *path, const char *mode) {
   bool inPlace = path == inPlacePath;
-  if (fault == kOpen || (fault == kDeniedOpen && inPlace)) return nullptr;
+  if (fault == (inPlace ? kDeniedOpen : kOpen)) return nullptr;
   // A disk with no room left: the buffered write succeeds, the flush fails.
   if (fault == kDiskFull) return fopen("/dev/full", mode);
   FILE *file = kRealOps.open(path, mode);
   if (inPlace) inPlaceFile = file;
   return file;
 }
+// A write cut short leaves the first 300 bytes: the keyboard lines and a
+// few controller lines.
 size_t FaultyWrite(const void *data, size_t size, size_t count, FILE *file) {
-  bool inPlace = file == inPlaceFile;
-  if (fault == kShortWrite || (fault == kDeniedShortWrite && inPlace))
-    return kRealOps.write(data, size, count / 2, file);
+  if (Hits(kShortWrite, kDeniedShortWrite, file)) return kRealOps.write(data, size, 300, file);
   return kRealOps.write(data, size, count, file);
 }
+int FaultyFlush(FILE *file) {
+  int result = kRealOps.flush(file);
+  return Hits(kFlush, kDeniedFlush, file) ? EOF : result;
+}
+int FaultySetEnd(FILE *file, long length) {
+  if (file == inPlaceFile && fault == kDeniedTruncate) return EOF;
+  return kRealOps.setEnd(file, length);
+}
 int FaultyClose(FILE *file) {
-  bool inPlace = file == inPlaceFile;
+  bool hit = Hits(kClose, kDeniedClose, file);
   int result = kRealOps.close(file);
-  return fault == kClose || (fault == kDeniedClose && inPlace) ? EOF : result;
+  return hit ? EOF : result;
 }
 ReplaceResult FaultyReplace(const char *from, const char *to) {
   if (fault == kReplace) return REPLACE_FAILED;
@@ -281,47 +292,81 @@ ReplaceResult FaultyReplace(const char *from, const char *to) {
 }
 void KeepDebugLine(const char *line) { debugLines.push_back(line); }
 
-TEST_F(ControlsFileTest, AFailedWriteKeepsTheOldFileWhereverItCan) {
-  const std::string old = "Klawiat.\r\n" + Section(kKeys) + "Joystick\r\n" + Section(kButtons);
+// Whatever fails, the next read gives the new tables or the old ones, never
+// the defaults nor a mix of the two.
+TEST_F(ControlsFileTest, AFailedSaveLeavesTheNewTablesOrTheOldOnes) {
   const std::string cfg = folder + "/vlminput.cfg", tmp = folder + "/vlminput.tmp";
-  Fill(7);
+  memcpy(KeyboardAssignments, kKeys, sizeof kKeys);
+  memcpy(ControllerAssignments, kButtons, sizeof kButtons);
+  const std::string old = FormatControlsFile();
+  Fill(7);  // shorter lines than the old file's
   const std::string written = FormatControlsFile();
   const std::string notInPlace = "Controls file not saved: cannot replace " + cfg + ", nor ";
-  enum Left { kOld, kNew, kFirstHalf };  // what vlminput.cfg holds afterwards
+  const std::string tempNot = "Controls file not saved: cannot ";
   struct Case {
     Fault fault;
     std::string line;  // the debugger-output line
-    Left left;
+    bool tmpKept;      // a complete vlminput.tmp waits for the next read
+    bool newTables;    // what the next read gives
   } cases[] = {
-      {kOpen, "Controls file not saved: cannot create " + tmp + "\n", kOld},
-      {kShortWrite, "Controls file not saved: cannot write " + tmp + "\n", kOld},
-      {kClose, "Controls file not saved: cannot close " + tmp + "\n", kOld},
-      {kDiskFull, "Controls file not saved: cannot close " + tmp + "\n", kOld},
-      {kReplace, "Controls file not saved: cannot replace " + cfg + "\n", kOld},
-      {kReplaceDenied, "", kNew},
-      {kDeniedOpen, notInPlace + "open it in place\n", kOld},
-      // Past the open the old file is gone: what the failed write left is
-      // rejected at the next start, for the defaults.
-      {kDeniedShortWrite, notInPlace + "write it in place\n", kFirstHalf},
-      {kDeniedClose, notInPlace + "close it in place\n", kNew},
-      {kNoFault, "", kNew},
+      {kOpen, tempNot + "create " + tmp + "\n", false, false},
+      {kShortWrite, tempNot + "write " + tmp + "\n", false, false},
+      {kFlush, tempNot + "flush " + tmp + "\n", false, false},
+      {kClose, tempNot + "close " + tmp + "\n", false, false},
+      {kDiskFull, tempNot + "flush " + tmp + "\n", false, false},
+      {kReplace, "Controls file not saved: cannot replace " + cfg + "\n", true, true},
+      {kReplaceDenied, "", false, true},
+      {kDeniedOpen, notInPlace + "open it in place\n", true, true},
+      {kDeniedShortWrite, notInPlace + "write it in place\n", true, true},
+      {kDeniedFlush, notInPlace + "flush it in place\n", true, true},
+      {kDeniedTruncate, notInPlace + "truncate it in place\n", true, true},
+      {kDeniedClose, notInPlace + "close it in place\n", true, true},
+      {kNoFault, "", false, true},
   };
   inPlacePath = cfg;
-  controlsFileOps = {FaultyOpen, FaultyWrite, FaultyClose, FaultyReplace, kRealOps.remove, KeepDebugLine};
   for (const Case &c : cases) {
     SCOPED_TRACE(testing::Message() << "fault " << c.fault << ": " << c.line);
     std::ofstream(cfg, std::ios::binary) << old;
+    controlsFileOps = {FaultyOpen,  FaultyWrite,   FaultyFlush,   FaultySetEnd,
+                       FaultyClose, FaultyReplace, kRealOps.remove, KeepDebugLine};
     fault = c.fault;
     inPlaceFile = nullptr;
     debugLines.clear();
+    Fill(7);
     bool saved = WriteControlsFileTo(folder.c_str());
-    EXPECT_FALSE(Exists(tmp)) << "the temporary file is removed";
     EXPECT_EQ(c.line.empty(), saved);
     EXPECT_EQ(c.line.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.line}, debugLines);
-    const std::string expected[] = {old, written, written.substr(0, written.size() / 2)};
-    EXPECT_EQ(expected[c.left], Slurp(cfg));
+    EXPECT_EQ(c.tmpKept, Exists(tmp));
+    if (saved) EXPECT_EQ(written, Slurp(cfg));
+    if (!c.newTables) EXPECT_EQ(old, Slurp(cfg));
+
+    // The next start: the file the read took is in place afterwards.
+    controlsFileOps = kRealOps;
+    Fill(-1);
+    EXPECT_TRUE(ReadControlsFile(folder.c_str()));
+    for (int m = 0; m < COMMAND_COUNT; ++m) {
+      EXPECT_EQ(c.newTables ? 7 : kKeys[m], KeyboardAssignments[m]) << m;
+      EXPECT_EQ(c.newTables ? 7 : kButtons[m], ControllerAssignments[m]) << m;
+    }
+    EXPECT_EQ(c.newTables ? written : old, Slurp(cfg));
+    EXPECT_FALSE(Exists(tmp));
   }
   controlsFileOps = kRealOps;
+}
+
+// A temporary file cut short (a crash during the save) is not taken, and
+// leaves the tables to the complete file.
+TEST_F(ControlsFileTest, AnIncompleteTemporaryFileIsPassedOver) {
+  memcpy(KeyboardAssignments, kKeys, sizeof kKeys);
+  memcpy(ControllerAssignments, kButtons, sizeof kButtons);
+  std::ofstream(folder + "/vlminput.cfg", std::ios::binary) << FormatControlsFile();
+  Fill(7);
+  std::string written = FormatControlsFile();
+  std::ofstream(folder + "/vlminput.tmp", std::ios::binary) << written.substr(0, 300);
+  Fill(-1);
+  EXPECT_TRUE(ReadControlsFile(folder.c_str()));
+  EXPECT_EQ(0, memcmp(KeyboardAssignments, kKeys, sizeof kKeys));
+  EXPECT_EQ(0, memcmp(ControllerAssignments, kButtons, sizeof kButtons));
 }
 
 }  // namespace

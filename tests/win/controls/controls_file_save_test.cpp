@@ -1,7 +1,8 @@
 // The save of vlminput.cfg on Windows' own file operations: the new file
 // replaces the old one; a replace refused with access denied is followed by
-// a write in place; a replace refused otherwise, a temporary file that
-// cannot be made or a short write leave the old file as it was.
+// a write in place; a file that cannot be replaced keeps the complete new
+// file beside it for the next read; a temporary file that cannot be made or
+// a short write leave the old file as it was.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -62,21 +63,31 @@ TEST_F(ControlsFileSave, TheNewFileTakesTheOldOnesPlace) {
   EXPECT_TRUE(debugLines.empty());
 }
 
-TEST_F(ControlsFileSave, AFileThatCannotBeReplacedStaysAsItWas) {
+TEST_F(ControlsFileSave, AFileThatCannotBeReplacedWaitsBesideIt) {
   // Open elsewhere without leave to delete or write it (the game reading
   // it, a virus scanner): Windows refuses the replace with access denied,
-  // and the write in place cannot open the file either. So does a
-  // read-only file, which Wine replaces and opens all the same for root.
+  // and the write in place cannot open the file either.
   HANDLE held = CreateFileA(cfg.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(INVALID_HANDLE_VALUE, held);
   bool saved = WriteControlsFileTo(folder.c_str());
-  CloseHandle(held);
   EXPECT_FALSE(saved);
   EXPECT_EQ("the player's own file", Slurp(cfg));
-  EXPECT_FALSE(Exists(tmp)) << "the temporary file is removed";
+  EXPECT_EQ(FormatControlsFile(), Slurp(tmp)) << "the new tables wait beside it";
   EXPECT_EQ(std::vector<std::string>{"Controls file not saved: cannot replace " + cfg +
                                      ", nor open it in place\n"},
             debugLines);
+
+  // The next start reads the new tables, and puts them in place once the
+  // file is free.
+  const std::string expected = FormatControlsFile();
+  for (int m = 0; m < COMMAND_COUNT; ++m) KeyboardAssignments[m] = ControllerAssignments[m] = -1;
+  EXPECT_TRUE(ReadControlsFile(folder.c_str()));
+  EXPECT_EQ(expected, FormatControlsFile());
+  EXPECT_TRUE(Exists(tmp)) << "still held";
+  CloseHandle(held);
+  EXPECT_TRUE(ReadControlsFile(folder.c_str()));
+  EXPECT_EQ(expected, Slurp(cfg));
+  EXPECT_FALSE(Exists(tmp));
 }
 
 // Where Vista's file virtualisation refuses to move the new file over a
@@ -85,6 +96,8 @@ ReplaceResult RefuseReplace(const char*, const char*) { return REPLACE_DENIED; }
 
 TEST_F(ControlsFileSave, AReplaceRefusedWithAccessDeniedIsWrittenInPlace) {
   controlsFileOps.replace = RefuseReplace;
+  // A longer old file: its end is cut where the new bytes end.
+  std::ofstream(cfg, std::ios::binary) << std::string(8000, 'x');
   EXPECT_TRUE(WriteControlsFileTo(folder.c_str()));
   EXPECT_EQ(FormatControlsFile(), Slurp(cfg));
   EXPECT_FALSE(Exists(tmp)) << "the temporary file is removed";
