@@ -28,10 +28,14 @@ int32_t clockMhz;
 // The ticks become MHz where they were measured: Direct3D's device tests
 // leave the GUI thread's x87 unit in single precision on the i686 build,
 // and the measuring thread never runs Direct3D, nor does the GUI thread
-// before the display tests.
+// before the display tests. The timer steps in 1 ms only while a program
+// asks for it: by default "5 ms or more" on NT, and from Windows 10 2004
+// about 15.6 ms for a process that did not ask, whatever others did.
 void MeasureMhz() {
+  bool fineTimer = timeBeginPeriod(1) == TIMERR_NOERROR;
   uint64_t ticks;
   clockMhz = RoundMhz(MhzFromTicks(MeasureClock(&ticks)));
+  if (fineTimer) timeEndPeriod(1);
 }
 
 DWORD WINAPI ClockThread(LPVOID) {
@@ -64,32 +68,20 @@ void ReadCounter(uint64_t *destination) {
     *destination = timeGetTime();
 }
 
+namespace {
+
+uint32_t TimerMilliseconds(void *) { return timeGetTime(); }
+uint64_t CounterNow(void *) {
+  uint64_t value;
+  ReadCounter(&value);
+  return value;
+}
+
+}  // namespace
+
 double MeasureClock(uint64_t *ticks) {
-  // Keep the one-second window clear of the millisecond count's wrap.
-  while (0xFFFFFFFFu - timeGetTime() <= 2000) {
-  }
-  DWORD edge = timeGetTime();
-  while (timeGetTime() == edge) {
-  }
-
-  // The whole window is spun through, never slept: the time-stamp counter
-  // of many processors of the game's era slows or stops while the
-  // processor idles (SpeedStep, Cool'n'Quiet, deep sleep states).
-  uint64_t start, end;
-  DWORD base = timeGetTime();
-  ReadCounter(&start);
-  while (timeGetTime() - base <= 1000) {
-  }
-  ReadCounter(&end);
-  if (!counterMode) {
-    uint32_t low = static_cast<uint32_t>(end) - 1;
-    end = (end & 0xFFFFFFFF00000000ull) | low;
-  }
-
-  *ticks = end - start;
-  int32_t high = static_cast<int32_t>(*ticks >> 32);
-  uint32_t low = static_cast<uint32_t>(*ticks);
-  return high * 4294967296.0 + low;
+  MeasureClocks clocks = {TimerMilliseconds, CounterNow, nullptr};
+  return CounterTicksPerSecond(MeasureClockWindow(clocks), !counterMode, ticks);
 }
 
 void StartProcessorIdentification(SystemInfo *info) {

@@ -78,6 +78,43 @@ void ProcessorName(const char *vendor, uint32_t key, bool noSecondLevelCache,
     snprintf(out, size, " MHz %s", vendor);
 }
 
+ClockWindow MeasureClockWindow(const MeasureClocks &clocks) {
+  void *context = clocks.context;
+  // Keep the window clear of the millisecond count's wrap.
+  while (0xFFFFFFFFu - clocks.milliseconds(context) <= 2000) {
+  }
+  uint32_t edge = clocks.milliseconds(context);
+  while (clocks.milliseconds(context) == edge) {
+  }
+
+  // The whole window is spun through, never slept: the time-stamp counter
+  // of many processors of the game's era slows or stops while the
+  // processor idles (SpeedStep, Cool'n'Quiet, deep sleep states).
+  ClockWindow window;
+  uint32_t base = clocks.milliseconds(context);
+  window.start = clocks.counter(context);
+  uint32_t now;
+  while ((now = clocks.milliseconds(context)) - base <= 1000) {
+  }
+  window.end = clocks.counter(context);
+  window.milliseconds = now - base;
+  return window;
+}
+
+double CounterTicksPerSecond(const ClockWindow &window, bool counterIsTimer, uint64_t *ticks) {
+  uint64_t end = window.end;
+  if (counterIsTimer) {
+    uint32_t low = static_cast<uint32_t>(end) - 1;
+    end = (end & 0xFFFFFFFF00000000ull) | low;
+  }
+  uint64_t difference = end - window.start;
+  int32_t high = static_cast<int32_t>(difference >> 32);
+  uint32_t low = static_cast<uint32_t>(difference);
+  double perSecond = (high * 4294967296.0 + low) * 1000.0 / window.milliseconds;
+  *ticks = perSecond > 0 ? static_cast<uint64_t>(perSecond) : 0;
+  return perSecond;
+}
+
 int32_t MhzFromTicks(double ticks) {
   return static_cast<int32_t>(ticks * 0.000001);
 }

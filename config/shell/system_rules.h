@@ -27,6 +27,32 @@ bool HasNoSecondLevelCache(uint32_t eax, uint32_t ebx, uint32_t edx,
 void ProcessorName(const char *vendor, uint32_t key, bool noSecondLevelCache,
                    char *out, size_t size);
 
+// The clocks of the clock measurement: the millisecond timer that times the
+// window (timeGetTime) and the counter whose rate is measured.
+struct MeasureClocks {
+  uint32_t (*milliseconds)(void *context);
+  uint64_t (*counter)(void *context);
+  void *context;
+};
+
+// One window of the measurement: the counter at its start and end, and its
+// length on the millisecond timer.
+struct ClockWindow {
+  uint64_t start, end;
+  uint32_t milliseconds;
+};
+
+// Spins, never sleeping, from a step of the millisecond timer until the
+// timer has gone more than 1000 ms further, clear of its wrap. The window
+// ends at the first step past 1000 ms, which is 1001 ms on a timer that
+// steps in 1 ms, about 1016 ms on one that steps in 15.6 ms.
+ClockWindow MeasureClockWindow(const MeasureClocks &clocks);
+
+// The counter's ticks in 1000 ms, from the ticks of the window divided by
+// the window actually measured; also stored, whole, in *ticks. Where the
+// counter is the millisecond timer itself, its end is taken one lower.
+double CounterTicksPerSecond(const ClockWindow &window, bool counterIsTimer, uint64_t *ticks);
+
 // Whole MHz from the ticks of the one-second measurement.
 int32_t MhzFromTicks(double ticks);
 

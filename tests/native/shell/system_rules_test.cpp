@@ -16,6 +16,53 @@ std::string NameOf(const char *vendor, uint32_t signature,
   return out;
 }
 
+// A timer that steps every `stepNs` nanoseconds (reporting whole
+// milliseconds, as timeGetTime does) and a counter of exactly 3.0 GHz; each
+// reading of either takes a microsecond of the spin.
+struct FakeClocks {
+  uint64_t stepNs;
+  uint64_t nowNs;
+  static uint32_t Milliseconds(void *self) {
+    FakeClocks &c = *static_cast<FakeClocks *>(self);
+    c.nowNs += 1000;
+    return static_cast<uint32_t>(c.nowNs / c.stepNs * c.stepNs / 1000000);
+  }
+  static uint64_t Counter(void *self) {
+    FakeClocks &c = *static_cast<FakeClocks *>(self);
+    c.nowNs += 1000;
+    return c.nowNs * 3;
+  }
+};
+
+TEST(ClockMeasurement, TheWindowActuallyMeasuredDividesTheTicks) {
+  for (uint64_t stepNs : {1000000ull, 10000000ull, 15625000ull}) {
+    SCOPED_TRACE(testing::Message() << "timer step " << stepNs << " ns");
+    FakeClocks fake = {stepNs, 7300000};  // a start between two steps
+    MeasureClocks clocks = {FakeClocks::Milliseconds, FakeClocks::Counter, &fake};
+    ClockWindow window = MeasureClockWindow(clocks);
+    EXPECT_GT(window.milliseconds, 1000u);
+    EXPECT_LE(window.milliseconds, 1000u + stepNs / 1000000 + 1);
+    uint64_t ticks;
+    double perSecond = CounterTicksPerSecond(window, false, &ticks);
+    EXPECT_NEAR(3.0e9, perSecond, 3.0e9 * 0.0011);
+    EXPECT_EQ(static_cast<uint64_t>(perSecond), ticks);
+    EXPECT_EQ(3000, RoundMhz(MhzFromTicks(perSecond)));
+  }
+}
+
+TEST(ClockMeasurement, AWindowNearTheTimersWrapWaitsForIt) {
+  FakeClocks fake = {1000000, (0xFFFFFFFFull - 1500) * 1000000};
+  MeasureClocks clocks = {FakeClocks::Milliseconds, FakeClocks::Counter, &fake};
+  ClockWindow window = MeasureClockWindow(clocks);
+  EXPECT_EQ(1001u, window.milliseconds);
+  EXPECT_GT(fake.nowNs, (0xFFFFFFFFull + 1001) * 1000000) << "measured after the wrap";
+  // The counter as the timer itself: 1000 ms a second, the last one taken off.
+  window = {5000, 6001, 1001};
+  uint64_t ticks;
+  EXPECT_DOUBLE_EQ(1000.0 * 1000 / 1001, CounterTicksPerSecond(window, true, &ticks));
+  EXPECT_EQ(999u, ticks);
+}
+
 TEST(RoundMhz, RoundsToTheUsualRatings) {
   const struct {
     int32_t measured, rounded;

@@ -11,14 +11,16 @@ namespace {
 
 TEST(SystemInfo, ClockInMillisecondsWithoutTheCounter) {
   // Outside the processor identification the counter is the multimedia
-  // timer: a little over one second, less the one tick taken off.
+  // timer: the window of a little over one second, in milliseconds a
+  // second, less the one tick taken off.
   uint64_t ticks = 0;
   DWORD before = timeGetTime();
   double asFloat = MeasureClock(&ticks);
   DWORD took = timeGetTime() - before;
-  EXPECT_GE(ticks, 1000u);
-  EXPECT_LT(ticks, 1100u) << "the window is measured by the timer";
-  EXPECT_DOUBLE_EQ(static_cast<double>(ticks), asFloat);
+  EXPECT_GE(ticks, 990u);
+  EXPECT_LE(ticks, 1000u) << "the ticks of the window measured, not of its nominal second";
+  EXPECT_GE(asFloat, static_cast<double>(ticks));
+  EXPECT_LT(asFloat, static_cast<double>(ticks) + 1);
   EXPECT_GE(took, 1001u);
   EXPECT_EQ(0, RoundMhz(MhzFromTicks(asFloat)));
 }
