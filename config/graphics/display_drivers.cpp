@@ -179,9 +179,15 @@ int TestDisplayDriver(HWND window, DisplayDriverEntry& driver) {
     bool desktopModeKnown = EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &desktopMode) != FALSE;
     bool modeSet = false;
 
+    // The list keeps 16 zero bytes for the primary driver, which
+    // DirectDrawCreate knows only as NULL: a GUID it does not know it may
+    // refuse with DDERR_INVALIDDIRECTDRAWGUID.
     GUID guid = driver.guid;
+    GUID zero;
+    std::memset(&zero, 0, sizeof zero);
+    GUID* wanted = std::memcmp(&guid, &zero, sizeof guid) == 0 ? nullptr : &guid;
     IDirectDraw* directDraw = nullptr;
-    if (FAILED(DirectDrawCreateFn(&guid, &directDraw, nullptr)) || !directDraw) return 0;
+    if (FAILED(DirectDrawCreateFn(wanted, &directDraw, nullptr)) || !directDraw) return 0;
 
     int result = 0;
     if (SUCCEEDED(directDraw->SetCooperativeLevel(window, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN))) {

@@ -389,9 +389,15 @@ TEST_F(DisplayDrivers, TheLiveTestOpensTheDriverByItsStoredGuid) {
     ApplyRendererRules(settings);
     SheetWindow sheet;
     fakeWorld.createdWith.clear();
+    fakeWorld.createdWithNull.clear();
     TestDisplayDrivers(sheet.window, settings);
     ASSERT_EQ(2u, fakeWorld.createdWith.size());
-    EXPECT_TRUE(IsZero(fakeWorld.createdWith[0]));
+    // The primary driver, stored as the zero GUID, is asked for as NULL:
+    // DirectDrawCreate documents no zero GUID. It was really tested.
+    EXPECT_TRUE(fakeWorld.createdWithNull[0]);
+    EXPECT_TRUE(IsZero(Driver(0).guid)) << "the stored value stays";
+    EXPECT_EQ(1u, fakeWorld.cooperativeWindows.size()) << "the primary driver took the screen";
+    EXPECT_FALSE(fakeWorld.createdWithNull[1]);
     EXPECT_TRUE(GuidEqual(MakeGuid(5), fakeWorld.createdWith[1]));
     // A driver that cannot be opened fails silently and is still marked.
     EXPECT_TRUE(events.empty());

@@ -175,6 +175,11 @@ HRESULT WINAPI FakeDirectDrawCreate(GUID* guid, IDirectDraw** directDraw, IUnkno
     *directDraw = nullptr;
     GUID wanted = GuidOrZero(guid);
     fakeWorld.createdWith.push_back(wanted);
+    fakeWorld.createdWithNull.push_back(guid == nullptr);
+    // The primary driver is NULL; a GUID of no driver, the zero GUID
+    // included, is refused as Windows documents it.
+    GUID zero = GuidOrZero(nullptr);
+    if (guid && std::memcmp(guid, &zero, sizeof zero) == 0) return DDERR_INVALIDDIRECTDRAWGUID;
     for (const FakeDriver& driver : fakeWorld.drivers) {
         GUID own = driver.hasGuid ? driver.guid : GuidOrZero(nullptr);
         if (std::memcmp(&own, &wanted, sizeof own) != 0) continue;
@@ -185,7 +190,7 @@ HRESULT WINAPI FakeDirectDrawCreate(GUID* guid, IDirectDraw** directDraw, IUnkno
         *directDraw = new FakeDirectDraw(driver, real);
         return DD_OK;
     }
-    return DDERR_INVALIDPARAMS;
+    return DDERR_INVALIDDIRECTDRAWGUID;
 }
 
 HRESULT WINAPI FakeDirectDrawEnumerate(LPDDENUMCALLBACKA callback, void* context) {

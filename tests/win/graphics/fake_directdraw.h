@@ -39,6 +39,7 @@ struct FakeDriver {
 struct FakeDirectDrawWorld {
     std::vector<FakeDriver> drivers;
     std::vector<GUID> createdWith;  // the GUID of every create, zero for none
+    std::vector<bool> createdWithNull;  // whether each create got NULL
     std::vector<HWND> cooperativeWindows;  // the window of every SetCooperativeLevel
     int liveObjects = 0;            // fakes not yet released
 };
