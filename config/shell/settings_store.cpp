@@ -259,14 +259,26 @@ int WriteDataDrive(const char *drive) {
   return 1;
 }
 
+namespace {
+
+// GetDriveTypeA documents the root with its trailing backslash ("d:\\");
+// the value keeps the letter and the colon alone.
+unsigned DriveTypeOf(const char *drive) {
+  char root[8];
+  snprintf(root, sizeof root, "%s\\", drive);
+  return QueryDriveType(root);
+}
+
+}  // namespace
+
 void FindDataDrive() {
   char drive[4] = {'c', ':', '\0', '\0'};
   ReadDataDrive(drive, sizeof drive);
-  if (QueryDriveType(drive) != DRIVE_CDROM) {
+  if (DriveTypeOf(drive) != DRIVE_CDROM) {
     for (char letter = 'c'; letter <= 'z'; ++letter) {
       char candidate[4];
       snprintf(candidate, sizeof candidate, "%c:", letter);
-      if (QueryDriveType(candidate) == DRIVE_CDROM) {
+      if (DriveTypeOf(candidate) == DRIVE_CDROM) {
         memcpy(drive, candidate, sizeof drive);
         break;
       }

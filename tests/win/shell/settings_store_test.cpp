@@ -397,12 +397,13 @@ TEST_F(SettingsStore, AppPathIsAlwaysATerminatedText) {
             debugLines);
 }
 
-// Stands in for GetDriveTypeA: the drives listed are CD-ROM drives.
+// Stands in for GetDriveTypeA: the drives listed are CD-ROM drives, asked
+// for by their roots ("d:\\"), as the function documents.
 std::string cdromDrives;
 std::vector<std::string> queriedDrives;
 UINT WINAPI FakeDriveType(const char *root) {
   queriedDrives.push_back(root);
-  if (strlen(root) == 2 && root[1] == ':' &&
+  if (strlen(root) == 3 && root[1] == ':' && root[2] == '\\' &&
       cdromDrives.find(static_cast<char>(tolower(root[0]))) !=
           std::string::npos)
     return DRIVE_CDROM;
@@ -437,13 +438,13 @@ TEST_F(SettingsStore, DataDriveNamesTheCdRomDrive) {
               GetStoredText("DataDrive").c_str())
         << (c.stored ? c.stored : "(none)") << " cdroms " << c.cdroms;
     for (const std::string &drive : queriedDrives)
-      EXPECT_EQ(2u, drive.size()) << "a drive letter and a colon: " << drive;
+      EXPECT_EQ(3u, drive.size()) << "a root with its backslash: " << drive;
   }
   // The search ends after z.
   cdromDrives = "";
   queriedDrives.clear();
   FindDataDrive();
-  EXPECT_EQ("z:", queriedDrives.back());
+  EXPECT_EQ("z:\\", queriedDrives.back());
   EXPECT_EQ(25u, queriedDrives.size());  // the stored drive, then c to z
 }
 
