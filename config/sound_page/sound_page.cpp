@@ -76,6 +76,8 @@ void ShowTestPosition(HWND page) {
   SetDlgItemTextA(page, IDC_TEST, TestButtonTexts[testPosition]);
 }
 
+// DirectSound's cooperative level takes the application's top-level
+// window, never the page: the sheet.
 HWND SheetOf(HWND page) { return sheetWindow ? sheetWindow : GetParent(page); }
 
 }  // namespace
@@ -142,7 +144,7 @@ INT_PTR CALLBACK SoundPageProc(HWND page, UINT message, WPARAM wParam,
       if (code == BN_CLICKED) {
         switch (id) {
           case IDC_TEST:
-            PlayTestSound(page, testPosition);
+            PlayTestSound(SheetOf(page), testPosition);
             testPosition = NextTestPosition(testPosition);
             ShowTestPosition(page);
             break;
@@ -157,7 +159,7 @@ INT_PTR CALLBACK SoundPageProc(HWND page, UINT message, WPARAM wParam,
         // Read first, so that the EAX check asks the newly chosen driver.
         ReadSoundPage(page);
         HWND eax = GetDlgItem(page, IDC_EAX);
-        if (HasEaxSupport(page)) {
+        if (HasEaxSupport(SheetOf(page))) {
           EnableWindow(eax, TRUE);
         } else {
           SetChecked(page, IDC_EAX, false);

@@ -110,7 +110,9 @@ LPDIRECTSOUND OpenSoundDevice(HWND window, const GUID *driverGuid,
     return nullptr;
   }
   DWORD level = (openFlags & OPEN_EXCLUSIVE) ? DSSCL_EXCLUSIVE : DSSCL_NORMAL;
-  if (!CHECK(device->SetCooperativeLevel(window, level))) {
+  // The documentation asks for the application's top-level window.
+  HWND topLevel = window ? GetAncestor(window, GA_ROOT) : nullptr;
+  if (!CHECK(device->SetCooperativeLevel(topLevel ? topLevel : window, level))) {
     device->Release();
     currentDevice = nullptr;
     return nullptr;
@@ -221,9 +223,9 @@ LPDIRECTSOUND3DBUFFER Query3DBuffer(LPDIRECTSOUNDBUFFER buffer) {
   return buffer3D;
 }
 
-void PlayTestSound(HWND page, int position) {
+void PlayTestSound(HWND window, int position) {
   GUID driver = settings.soundGuid;
-  if (!OpenSoundDevice(page, &driver, 0)) return;
+  if (!OpenSoundDevice(window, &driver, 0)) return;
   LPDIRECTSOUNDBUFFER primary = CreatePrimaryBuffer(&PrimaryWaveFormat);
   LPDIRECTSOUNDBUFFER secondary = nullptr;
   const void *clip = TestSoundClip();

@@ -50,7 +50,8 @@ bool CheckResult(HRESULT result, const char *module, int line);
 
 // Plays the stored clip on the chosen driver: position 0 centre, 1 left,
 // 2 right (sides swapped with reversed speakers). Returns when it has ended.
-void PlayTestSound(HWND page, int position);
+// `window` is the application's top-level window (the sheet).
+void PlayTestSound(HWND window, int position);
 
 // Replaceable entry points of DirectSound; tests put fakes here.
 typedef HRESULT(WINAPI *DirectSoundCreateFunc)(LPCGUID, LPDIRECTSOUND *,

@@ -183,8 +183,9 @@ class FakeDirectSound : public Fake<IDirectSound> {
   STDMETHODIMP DuplicateSoundBuffer(LPDIRECTSOUNDBUFFER, LPLPDIRECTSOUNDBUFFER) override {
     return E_NOTIMPL;
   }
-  STDMETHODIMP SetCooperativeLevel(HWND, DWORD level) override {
+  STDMETHODIMP SetCooperativeLevel(HWND window, DWORD level) override {
     fakeLog.cooperativeLevel = level;
+    fakeLog.cooperativeWindows.push_back(window);
     return fakeDriver.cooperativeLevelFails ? DSERR_INVALIDPARAM : S_OK;
   }
   STDMETHODIMP Compact() override { return S_OK; }

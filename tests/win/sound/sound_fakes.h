@@ -36,6 +36,7 @@ struct FakeLog {
   GUID createGuid = {};     // the GUID of the last DirectSoundCreate
   bool createGuidNull = false;
   DWORD cooperativeLevel = 0;
+  std::vector<HWND> cooperativeWindows;  // every SetCooperativeLevel's window
   std::vector<DWORD> bufferFlags;   // flags of every CreateSoundBuffer
   std::vector<DWORD> bufferBytes;
   std::vector<LONG> pans;           // every SetPan

@@ -79,6 +79,11 @@ class SoundPage : public ::testing::Test {
                  (LPARAM)GetDlgItem(page, list));
     DispatchPendingMessages();
   }
+  // DirectSound's cooperative level got the top-level window every time.
+  void ExpectTheSheetForDirectSound() {
+    ASSERT_FALSE(fakeLog.cooperativeWindows.empty());
+    for (HWND window : fakeLog.cooperativeWindows) EXPECT_EQ(sheet, window) << "not the page";
+  }
   int Selection(int list) { return (int)SendDlgItemMessageA(page, list, CB_GETCURSEL, 0, 0); }
 
   HWND sheet = nullptr;
@@ -131,6 +136,7 @@ TEST_F(SoundPage, TestButtonPlaysCentreLeftRight) {
   for (int i = 0; i < 3; i++) Click(TEST);
   EXPECT_EQ((std::vector<LONG>{0, 10000, -10000}), fakeLog.pans);
   EXPECT_EQ("Testuj środek", Text(TEST));
+  ExpectTheSheetForDirectSound();
 }
 
 // The EAX check asks the driver just chosen, not the one before it.
@@ -158,6 +164,7 @@ TEST_F(SoundPage, DriverChangeAsksTheNewDriverForEax) {
   GUID zero = {};
   EXPECT_TRUE(GuidEqual(zero, settings.soundGuid));
   EXPECT_EQ(0, FakeObjectsAlive()) << "every check closed its device";
+  ExpectTheSheetForDirectSound();
 }
 
 TEST_F(SoundPage, PortAbilitiesDriveEchoAndChorus) {
