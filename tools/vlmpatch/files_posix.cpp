@@ -107,6 +107,9 @@ std::string write_file_replacing(const std::string& path, const void* data, std:
   if (::realpath(path.c_str(), resolved)) target = resolved;
 
   std::string temp = target + ".vlmpatch-XXXXXX";
+  // Nothing is allocated after the rename: a shortage of memory then would
+  // report the replaced file as unchanged.
+  const std::string folder = folder_of(target);
   Fd fd(::mkstemp(&temp[0]));
   if (fd.get() < 0) return reason(errno);
   struct stat st;
@@ -124,7 +127,7 @@ std::string write_file_replacing(const std::string& path, const void* data, std:
     return reason(error);
   }
   // The rename itself is durable once the folder is flushed.
-  Fd dir(::open(folder_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.get() >= 0) ::fsync(dir.get());
   return "";
 }

@@ -405,6 +405,12 @@ int apply(Context& c, const std::vector<std::string>& args) {
   read_patch_lines(list_data(list), list.size, lines);
   const Effect e = effect_of(lines, exe.data.get());
   patch_bytes(list_data(list), list.size, exe.data.get(), exe.size);
+  // What success prints is made, and room for it taken, before the file is
+  // replaced: a shortage of memory afterwards would report a patched file
+  // as unchanged.
+  const std::string done = exePath + ": nałożono " + listPath +
+                           ", zmienione bajty: " + std::to_string(e.changed) + "\n";
+  c.out.reserve(c.out.size() + done.size());
   try {
     const std::string why = replace_executable(listPath, exePath, exe.data.get(), exe.size);
     if (!why.empty()) {
@@ -419,8 +425,7 @@ int apply(Context& c, const std::vector<std::string>& args) {
     c.list_error(err.line() > 0 ? listPath : exePath, err);
     return 1;
   }
-  c.out += exePath + ": nałożono " + listPath + ", zmienione bajty: " + std::to_string(e.changed) +
-           "\n";
+  c.out += done;
   return 0;
 }
 

@@ -29,9 +29,15 @@ namespace fs = std::filesystem;
 // Allocations of this many bytes or more fail, as in a 32-bit program whose
 // address space holds no such block any more.
 static std::size_t g_refuse_from = SIZE_MAX;
+// Allocations are counted from 1 while g_counting; the one numbered
+// g_refuse_number fails.
+static bool g_counting = false;
+static long g_allocations = 0;
+static long g_refuse_number = 0;
 
 void* operator new(std::size_t n) {
   if (n >= g_refuse_from) throw std::bad_alloc();
+  if (g_counting && ++g_allocations == g_refuse_number) throw std::bad_alloc();
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
@@ -425,6 +431,57 @@ TEST_F(VlmPatch, MemoryShortage) {
     EXPECT_EQ(r.err, c.err);
     EXPECT_TRUE(snapshot() == before) << "a file changed";
   }
+}
+
+// A shortage of memory at any one allocation of apply: "za mało pamięci"
+// is reported only while the executable is still as it was, and a patched
+// executable is always reported as such.
+TEST_F(VlmPatch, ApplyReportsWhatHappenedWhicheverAllocationFails) {
+  const Bytes orig = original(1 << 16);
+  const Bytes trans = translated(orig, 100);
+  write("orig.exe", orig);
+  write("trans.exe", trans);
+  ASSERT_EQ(run({"make", "orig.exe", "trans.exe", "-o", "list.txt"}).status, 0);
+  const std::vector<std::string> args = {"apply", "list.txt", "game.exe"};
+  auto apply_failing = [&](long number) {
+    write("game.exe", orig);
+    Result r{0, "", ""};
+    r.out.reserve(256);
+    r.err.reserve(256);
+    g_allocations = 0;
+    g_refuse_number = number;
+    g_counting = true;
+    try {
+      r.status = run_vlmpatch(args, r.out, r.err);
+    } catch (const std::bad_alloc&) {
+      r.status = -1;  // before the command began: the program's own end
+    }
+    g_counting = false;
+    return r;
+  };
+  const Result whole = apply_failing(0);
+  ASSERT_EQ(whole.status, 0) << whole.err;
+  const long count = g_allocations;
+  // The last allocations: the replace of the executable and what follows
+  // it (earlier ones all come before any file is touched).
+  int refused = 0;
+  for (long k = count - 9; k <= count; ++k) {
+    SCOPED_TRACE("allocation " + std::to_string(k) + " of " + std::to_string(count));
+    const Result r = apply_failing(k);
+    const Bytes now = read("game.exe");
+    if (r.status == 0) {
+      EXPECT_EQ(r.out, whole.out);
+      EXPECT_TRUE(now == trans) << "reported as patched";
+    } else if (r.status < 0) {
+      EXPECT_TRUE(now == orig);
+    } else {
+      ++refused;
+      EXPECT_TRUE(r.err == "game.exe: za mało pamięci.\n" || r.err == "list.txt: za mało pamięci.\n")
+          << r.err;
+      EXPECT_TRUE(now == orig) << "reported as unchanged";
+    }
+  }
+  EXPECT_GT(refused, 0);
 }
 
 TEST_F(VlmPatch, HelpForEveryCommand) {
