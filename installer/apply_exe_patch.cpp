@@ -4,8 +4,11 @@
 
 #include <vector>
 
+#include "installer/apply_exe_patch_rules.h"
 #include "installer/patch_trailer.h"
 #include "installer/win_file.h"
+
+void (*apply_exe_patch_before_replace)(const std::string& exePath) = nullptr;
 
 namespace {
 
@@ -93,13 +96,57 @@ std::string write_temp_beside(const std::string& exePath, const std::vector<unsi
   return temp;
 }
 
+// The file ReplaceFile moved aside, at `backup`. Its stamp is read through
+// a buffer taken before the replace.
+class BackupOfExecutable : public ReplacedFile {
+ public:
+  BackupOfExecutable(const std::string& exePath, const char* backup, std::vector<unsigned char>& buffer)
+      : exePath_(exePath), backup_(backup), buffer_(buffer) {}
+
+  bool backup_stamp(FileStamp& stamp) override {
+    FileHandle file(CreateFileA(backup_, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!file.valid()) return remember(GetLastError());
+    std::uint64_t size = 0;
+    std::uint32_t crc = 0;
+    for (;;) {
+      DWORD got = 0;
+      if (!ReadFile(file.get(), buffer_.data(), static_cast<DWORD>(buffer_.size()), &got, nullptr))
+        return remember(GetLastError());
+      if (got == 0) break;
+      crc = crc32_update(crc, buffer_.data(), got);
+      size += got;
+    }
+    stamp = {size, crc};
+    return true;
+  }
+  void remove_backup() override { DeleteFileA(backup_); }
+  bool put_back() override {
+    if (MoveFileExA(backup_, exePath_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      return true;
+    return remember(GetLastError());
+  }
+  DWORD error() const { return error_; }
+
+ private:
+  bool remember(DWORD error) {
+    error_ = error;
+    return false;
+  }
+  const std::string& exePath_;
+  const char* backup_;
+  std::vector<unsigned char>& buffer_;
+  DWORD error_ = NO_ERROR;
+};
+
 // The executable's place is taken by the patched copy `temp` through
 // ReplaceFile, which gives the new file the executable's attributes, creation
 // time and access rights. The original goes to a backup name meanwhile, so that
-// a replace that fails halfway can be undone; afterwards the backup is
-// removed. Every failure throws, with the executable as it was, or, should it
-// not be put back, with the name under which its bytes were kept.
-void replace_executable(const std::string& exePath, const std::string& temp) {
+// a replace that fails halfway can be undone; afterwards the backup, once
+// found to be the bytes `read` that were patched, is removed. Every failure
+// throws, with the executable as it was, or, should it not be put back,
+// with the name under which its bytes were kept.
+void replace_executable(const std::string& exePath, const std::string& temp, const FileStamp& read) {
   const char* what = "Nie można zastąpić pliku";
   char backup[MAX_PATH];
   if (!GetTempFileNameA(folder_of(exePath).c_str(), "lmo", 0, backup)) {
@@ -109,6 +156,10 @@ void replace_executable(const std::string& exePath, const std::string& temp) {
   }
   // Only the unique name is wanted: the replace makes the file itself.
   DeleteFileA(backup);
+  // Everything the check after the replace needs is taken before it.
+  const std::string kept = std::string(" Plik programu został zachowany pod nazwą \"") + backup + "\".";
+  const std::string wrongVersion = wrong_version_message(exePath, kUnchanged + 1 /* no leading space */);
+  std::vector<unsigned char> buffer(64 * 1024);
   // ReplaceFile merges the attributes on Windows but not under Wine: the new
   // file gets them first. A patched file is one to be archived again.
   const DWORD attributes = GetFileAttributesA(exePath.c_str());
@@ -117,8 +168,19 @@ void replace_executable(const std::string& exePath, const std::string& temp) {
                                                     FILE_ATTRIBUTE_NOT_CONTENT_INDEXED)) |
                                          FILE_ATTRIBUTE_ARCHIVE);
   if (ReplaceFileA(exePath.c_str(), temp.c_str(), backup, 0, nullptr, nullptr)) {
-    DeleteFileA(backup);
-    return;
+    BackupOfExecutable replaced(exePath, backup, buffer);
+    FileStamp found = {0, 0};
+    switch (check_replaced(replaced, read, found)) {
+      case ReplaceCheck::Done:
+        return;
+      case ReplaceCheck::OtherFilePutBack:
+        throw WrongVersionError(wrongVersion, found);
+      case ReplaceCheck::OtherFileKept:
+      case ReplaceCheck::UnreadableKept:
+        fail_file(what, exePath, replaced.error(), kept.c_str());
+      case ReplaceCheck::UnreadablePutBack:
+        fail_file(what, exePath, replaced.error(), kUnchanged);
+    }
   }
   const DWORD error = GetLastError();
   DeleteFileA(temp.c_str());
@@ -126,8 +188,7 @@ void replace_executable(const std::string& exePath, const std::string& temp) {
   // was moved aside but before the new file took its name.
   if (GetFileAttributesA(exePath.c_str()) == INVALID_FILE_ATTRIBUTES &&
       !MoveFileA(backup, exePath.c_str()))
-    fail_file(what, exePath, error,
-              (std::string(" Plik programu został zachowany pod nazwą \"") + backup + "\".").c_str());
+    fail_file(what, exePath, error, kept.c_str());
   DeleteFileA(backup);
   fail_file(what, exePath, error, kUnchanged);
 }
@@ -146,8 +207,12 @@ void apply_exe_patch(const std::string& listPath, const std::string& exePath) {
   require_target_version(reinterpret_cast<const char*>(list.data()), list.size(), image.data(),
                          image.size(),
                          wrong_version_message(exePath, kUnchanged + 1 /* no leading space */));
+  // And it may be replaced after this read too: the replace checks that
+  // what it moved aside is still these bytes.
+  const FileStamp read = {image.size(), crc32_update(0, image.data(), image.size())};
   patch_image(reinterpret_cast<const char*>(list.data()), list.size(), image);
 
   const std::string temp = write_temp_beside(exePath, image);
-  replace_executable(exePath, temp);
+  if (apply_exe_patch_before_replace) apply_exe_patch_before_replace(exePath);
+  replace_executable(exePath, temp, read);
 }

@@ -121,6 +121,9 @@ void InitializePage(HWND page) {
   ControlsFolder[sizeof ControlsFolder - 1] = '\0';
   {
     InputLock lock;
+    // The page opens the devices twice now and once for every capture:
+    // the controllers are enumerated only the first time.
+    input_list_controllers_once();
     input_init(appInstance, sheetWindow, INPUT_KEYBOARD_ALT | INPUT_JOYSTICK);
     if (!ReadControlsFile(ControlsFolder)) SetDefaultControls();
     ControlsLoaded = true;

@@ -71,6 +71,11 @@ struct InputState {
 
   Joystick joysticks[INPUT_MAX_JOYSTICKS] = {};
   int found = 0;      // by the last enumeration
+  // The controllers the enumeration offered, kept for input_init to open
+  // again once listed is set (see input_list_controllers_once).
+  bool keep_list = false, listed = false;
+  int offered = 0;
+  alignas(8) uint8_t offered_ids[4 * INPUT_MAX_JOYSTICKS][INPUT_DEVICE_ID_SIZE] = {};
   int published = 0;  // by the last input_init that asked for controllers
   uint32_t joystick_level = 0;
 
@@ -158,6 +163,12 @@ void joystick_found(void *, const void *id) {
   ++in.found;
 }
 
+void joystick_offered(void *context, const void *id) {
+  if (in.keep_list && in.offered < static_cast<int>(sizeof in.offered_ids / sizeof in.offered_ids[0]))
+    memcpy(in.offered_ids[in.offered++], id, INPUT_DEVICE_ID_SIZE);
+  joystick_found(context, id);
+}
+
 void create_keyboard(uint32_t base) {
   InputDevice *device = nullptr;
   if (!di_check(in.layer->create_device(INPUT_DEVICE_KEYBOARD, nullptr, &device), kPath, 293))
@@ -206,7 +217,13 @@ void create_devices(void *instance, uint32_t flags) {
   if (flags & (INPUT_JOYSTICK_EXCLUSIVE | INPUT_JOYSTICK)) {
     in.joystick_level = base | ((flags & INPUT_JOYSTICK_EXCLUSIVE) ? INPUT_LEVEL_EXCLUSIVE
                                                                   : INPUT_LEVEL_NONEXCLUSIVE);
-    di_check(in.layer->enum_joysticks(joystick_found, nullptr), kPath, 489);
+    if (in.listed) {
+      for (int k = 0; k < in.offered; ++k) joystick_found(nullptr, in.offered_ids[k]);
+    } else {
+      in.offered = 0;
+      in.listed = di_check(in.layer->enum_joysticks(joystick_offered, nullptr), kPath, 489) &&
+                  in.keep_list;
+    }
     for (int s = 0; s < in.found; ++s) {
       Joystick &j = in.joysticks[s];
       set_axes_range(j, -1000, 1000);
@@ -307,7 +324,16 @@ void repeat_step(PlayerCommands &p) {
 InputDeviceLayer *input_set_device_layer(InputDeviceLayer *layer) {
   InputDeviceLayer *old = in.layer == &absentLayer ? nullptr : in.layer;
   in.layer = layer ? layer : &absentLayer;
+  // Kept controllers belong to the layer that offered them.
+  in.keep_list = in.listed = false;
+  in.offered = 0;
   return old;
+}
+
+void input_list_controllers_once() {
+  in.keep_list = true;
+  in.listed = false;
+  in.offered = 0;
 }
 
 void input_init(void *instance, void *window, uint32_t flags) {

@@ -95,6 +95,10 @@ enum : uint32_t {
 // instance and window are the module instance and the cooperative window
 // (HINSTANCE and HWND on Windows).
 void input_init(void *instance, void *window, uint32_t flags);
+// From this call on, the controllers found by the next enumeration are kept
+// and every later input_init opens them again without enumerating, until
+// the next call. Enumerating takes long where many devices are attached.
+void input_list_controllers_once();
 void input_shutdown();
 void input_poll();
 int set_command(uint32_t row, uint32_t mask, uint32_t code, uint32_t player);

@@ -26,6 +26,8 @@ enum : uint32_t { INPUT_AXIS_X = 0, INPUT_AXIS_Y = 4 };
 
 struct InputDevice;  // a device of the layer
 
+enum { INPUT_DEVICE_ID_SIZE = 16 };
+
 class InputDeviceLayer {
  public:
   virtual ~InputDeviceLayer() {}
@@ -33,7 +35,8 @@ class InputDeviceLayer {
   virtual uint32_t create(void *instance, uint32_t version) = 0;
   virtual void release() = 0;
   // Attached controllers in the layer's order; found() returns nothing,
-  // enumeration always continues. 'id' stays valid during the call.
+  // enumeration always continues. 'id' points at the controller's 16-byte
+  // identity (DirectInput's instance GUID), which the library may copy.
   typedef void (*JoystickFound)(void *context, const void *id);
   virtual uint32_t enum_joysticks(JoystickFound found, void *context) = 0;
   // 'id' is null for the keyboard and the mouse.

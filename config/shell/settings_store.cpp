@@ -20,15 +20,76 @@ const char kParentKey[] = "Software\\Brennick Arts, Inc\\Velmora Saga";
 const char kGameKey[] = "Software\\Brennick Arts, Inc\\Velmora Saga\\1.00";
 const char kRegistryMessage[] =
     "Nie można zn. klucza rejestru. Proszę ponownie zainstalować VLMSAGA";
+// The key is there, but this user may not write it (an XP limited account,
+// Vista and later with UAC turned off).
+const char kRightsMessage[] =
+    "Brak uprawnień do zapisu w kluczu rejestru. Proszę uruchomić VLMConfig jako administrator";
+const char kElevatedNote[] =
+    "VLMConfig działa z uprawnieniami administratora. Grę należy uruchamiać w ten sam "
+    "sposób (jako administrator), inaczej może nie widzieć zapisanych tu ustawień.";
+// Where the note is remembered as shown, for this Windows user.
+const char kNoteKey[] = "Software\\Velmora Saga PL";
+const char kNoteValue[] = "VLMConfigElevatedNote";
 
 const REGSAM kRead = KEY_READ;              // 0x20019
 const REGSAM kAllAccess = KEY_ALL_ACCESS;   // 0xF003F
 
 void WINAPI WriteDebugLine(const char *line) { OutputDebugStringA(line); }
 
+void WINAPI ShowNoteBox(const char *text) {
+  MessageBoxA(nullptr, text, "Konfiguracja Velmora® Saga",
+              MB_ICONINFORMATION | MB_TASKMODAL | MB_TOPMOST);
+}
+
+// The last failure of OpenGameKey.
+LONG lastOpenError = ERROR_SUCCESS;
+
 bool OpenGameKey(REGSAM access, HKEY *key) {
-  return RegOpenKeyExA(HKEY_LOCAL_MACHINE, kGameKey, 0, access, key) ==
-         ERROR_SUCCESS;
+  lastOpenError = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kGameKey, 0, access, key);
+  return lastOpenError == ERROR_SUCCESS;
+}
+
+// The message for a key that cannot be opened for writing.
+const char *OpenFailureMessage() {
+  return lastOpenError == ERROR_ACCESS_DENIED ? kRightsMessage : kRegistryMessage;
+}
+
+// Vista and later, UAC on: this process runs with the full token of a
+// user who also has a filtered one (TokenElevationType 18 is
+// TokenElevationTypeFull, 2). XP refuses the information class. Such a
+// process writes the key and vlminput.cfg themselves, while a game
+// started normally reads the copies that file and registry
+// virtualisation keep for it.
+bool RunsElevated() {
+  HANDLE token;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+  DWORD type = 0, size = 0;
+  bool full = GetTokenInformation(token, static_cast<TOKEN_INFORMATION_CLASS>(18), &type,
+                                  sizeof type, &size) &&
+              type == 2;
+  CloseHandle(token);
+  return full;
+}
+
+// The note that the game must be started the same way, once for each
+// Windows user: shown at every start it would only be noise to one who
+// always starts both as administrator.
+void NoteElevationOnce() {
+  if (!ElevationQuery()) return;
+  HKEY key;
+  if (RegCreateKeyExA(HKEY_CURRENT_USER, kNoteKey, 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE,
+                      nullptr, &key, nullptr) != ERROR_SUCCESS)
+    return;
+  DWORD shown = 0, size = sizeof shown;
+  if (RegQueryValueExA(key, kNoteValue, nullptr, nullptr, reinterpret_cast<BYTE *>(&shown),
+                       &size) != ERROR_SUCCESS ||
+      shown == 0) {
+    ShowNote(kElevatedNote);
+    shown = 1;
+    RegSetValueExA(key, kNoteValue, 0, REG_DWORD, reinterpret_cast<const BYTE *>(&shown),
+                   sizeof shown);
+  }
+  RegCloseKey(key);
 }
 
 // Reads up to `size` bytes of a value; the stored type is not checked. The
@@ -86,6 +147,8 @@ bool QueryText(HKEY key, const char *name, char *buffer, DWORD size) {
 
 DebugLineWriter SettingsDebugLine = WriteDebugLine;
 DriveTypeQuery QueryDriveType = GetDriveTypeA;
+NoteWriter ShowNote = ShowNoteBox;
+bool (*ElevationQuery)() = RunsElevated;
 
 int CheckRegistryKeys() {
   HKEY key;
@@ -96,10 +159,11 @@ int CheckRegistryKeys() {
   }
   RegCloseKey(key);
   if (!OpenGameKey(kAllAccess, &key)) {
-    ShowError(kRegistryMessage);
+    ShowError(OpenFailureMessage());
     return REGISTRY_KEY_MISSING;
   }
   RegCloseKey(key);
+  NoteElevationOnce();
   return 0;
 }
 
@@ -181,7 +245,7 @@ int SaveSettings() {
   HKEY key;
   if (!OpenGameKey(kAllAccess, &key)) {
     SettingsDebugLine("Cannot Open Graphics key.\n");
-    ShowError(kRegistryMessage);
+    ShowError(OpenFailureMessage());
     return REGISTRY_KEY_MISSING;
   }
   SetValue(key, "Graphics", REG_DWORD, &settings.graphics, 4);

@@ -28,4 +28,11 @@ extern DriveTypeQuery QueryDriveType;
 // tests can read them.
 typedef void(__stdcall *DebugLineWriter)(const char *line);
 extern DebugLineWriter SettingsDebugLine;
+
+// The start's note that an elevated VLMConfig needs the game started the
+// same way: an information box, and the question whether this process is
+// elevated; both replaceable for tests.
+typedef void(__stdcall *NoteWriter)(const char *text);
+extern NoteWriter ShowNote;
+extern bool (*ElevationQuery)();
 #endif

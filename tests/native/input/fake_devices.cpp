@@ -55,9 +55,11 @@ uint32_t FakeDevices::create(void *, uint32_t version) {
 void FakeDevices::release() { --created; }
 
 uint32_t FakeDevices::enum_joysticks(JoystickFound found, void *context) {
+  ++enumerations;
   for (size_t i = 0; i < joysticks.size(); ++i) {
-    int index = static_cast<int>(i);
-    found(context, &index);
+    // An identity of 16 bytes, the index in its first four.
+    int id[INPUT_DEVICE_ID_SIZE / sizeof(int)] = {static_cast<int>(i)};
+    found(context, id);
   }
   return INPUT_DI_OK;
 }

@@ -51,6 +51,7 @@ class FakeDevices : public InputDeviceLayer {
   std::vector<std::string> debug_lines;
   int keyboard_acquires = 0;
   int created = 0;  // live DirectInput objects
+  int enumerations = 0;  // of the controllers
   std::vector<FakeDevice *> devices;
 
   // For callers on other threads (a capture timer): the reads and Press /

@@ -349,6 +349,37 @@ TEST_F(InputTest, EightControllersAtMostAndFailedOnesAreNotCounted) {
   EXPECT_EQ(get_joystick_count(), 8) << "counts survive a shutdown";
 }
 
+// Listed once, the controllers are opened again without enumerating; a
+// controller whose setup fails still leaves its slot to the next one.
+TEST_F(InputTest, ControllersListedOnceAreReopenedWithoutEnumerating) {
+  for (int i = 0; i < 10; ++i) AddJoystick(static_cast<uint32_t>(i + 1));
+  devices.fake.joysticks[1].failing_step = "caps";
+  Start(INPUT_JOYSTICK);
+  input_shutdown();
+  EXPECT_EQ(devices.fake.enumerations, 1);
+  Start(INPUT_JOYSTICK);
+  input_shutdown();
+  EXPECT_EQ(devices.fake.enumerations, 2) << "not kept unless asked";
+
+  input_list_controllers_once();
+  for (int run = 0; run < 3; ++run) {
+    Start(INPUT_KEYBOARD | INPUT_JOYSTICK);
+    EXPECT_EQ(get_joystick_count(), 8);
+    EXPECT_EQ(get_joystick_button_count(1), 3);
+    EXPECT_EQ(get_joystick_button_count(7), 9);
+    input_shutdown();
+  }
+  EXPECT_EQ(devices.fake.enumerations, 3);
+  EXPECT_EQ(devices.fake.LiveDevices(), 0);
+
+  input_list_controllers_once();  // a new page lists them afresh
+  devices.fake.joysticks.resize(2);
+  Start(INPUT_JOYSTICK);
+  EXPECT_EQ(devices.fake.enumerations, 4);
+  EXPECT_EQ(get_joystick_count(), 1);
+  input_shutdown();
+}
+
 TEST_F(InputTest, FailingSetupSteps) {
   for (const char *step : {"format", "level"}) {
     SCOPED_TRACE(step);

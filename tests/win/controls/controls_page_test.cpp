@@ -317,6 +317,15 @@ TEST_F(ControlsPage, AButtonPressChangesTheControllerTableOnly) {
       << "the line reports the table on show";
   Click(1106);
   EXPECT_EQ(Table(), "B5|B2|B1|B4|B3|B6|B7|B8|B9|B10|UP|DN|LT|RT");
+
+  // Two starts of the library on open and one per capture: the controllers
+  // were enumerated once, for the whole page.
+  StartCapture(1095);
+  PressButton(2, true);
+  ASSERT_TRUE(WaitForIdle());
+  PressButton(2, false);
+  EXPECT_EQ(ControllerAssignments[1], 226);
+  EXPECT_EQ(fake.enumerations, 1);
 }
 
 TEST_F(ControlsPage, DefaultsResetOnlyTheTableOnShow) {

@@ -193,6 +193,54 @@ TEST_F(ApplyExePatchFailures, AnotherVersionAfterTheCheck) {
   EXPECT_EQ(files(), before);
 }
 
+// Another version takes the executable's place after the patch step has
+// read it, just before the replace: the replace moves that file aside, finds
+// it is not the bytes that were patched, and puts it back.
+std::string raceVersion;
+void ReplaceBeforeTheReplace(const std::string& exePath) { write_all(exePath, raceVersion); }
+
+TEST_F(ApplyExePatchFailures, AnotherVersionBetweenTheReadAndTheReplace) {
+  write_all(list_, full_list() + format_patch_trailer({stamp_of(original_exe()),
+                                                       stamp_of(patched_exe())}));
+  const std::set<std::string> before = files();
+  const struct {
+    const char* what;
+    std::string other;
+  } cases[] = {
+      {"another version of the same size", [] {
+         std::string other = original_exe();
+         other[kExeSize / 2] ^= 0x20;
+         return other;
+       }()},
+      {"a longer version", original_exe() + "update"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_all(exe_, original_exe());
+    raceVersion = c.other;
+    apply_exe_patch_before_replace = ReplaceBeforeTheReplace;
+    try {
+      apply_exe_patch(list_, exe_);
+      ADD_FAILURE() << "the other version was overwritten";
+    } catch (const WrongVersionError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                wrong_version_message(exe_, "Plik programu nie został zmieniony."));
+      EXPECT_TRUE(e.found() == stamp_of(c.other));
+    }
+    apply_exe_patch_before_replace = nullptr;
+    EXPECT_TRUE(read_all(exe_) == c.other) << "the other program's file is back";
+    EXPECT_EQ(files(), before) << "no backup or patched copy left";
+  }
+  // The same file written again in between is the bytes that were read.
+  write_all(exe_, original_exe());
+  raceVersion = original_exe();
+  apply_exe_patch_before_replace = ReplaceBeforeTheReplace;
+  EXPECT_NO_THROW(apply_exe_patch(list_, exe_));
+  apply_exe_patch_before_replace = nullptr;
+  EXPECT_TRUE(read_all(exe_) == patched_exe());
+  EXPECT_EQ(files(), before);
+}
+
 TEST_F(ApplyExePatchFailures, MissingExecutableIsNotCreated) {
   DeleteFileA(exe_.c_str());
   const std::string text = expect_failure();

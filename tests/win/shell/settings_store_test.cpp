@@ -35,6 +35,12 @@ bool ValueExists(const char *name);
 
 void WINAPI RecordDebugLine(const char *line) { debugLines.push_back(line); }
 
+// The start's note, and whether the process counts as elevated.
+std::vector<std::string> notes;
+void WINAPI RecordNote(const char *text) { notes.push_back(text); }
+bool elevated;
+bool FakeElevation() { return elevated; }
+
 class SettingsStore : public testing::Test {
  protected:
   void SetUp() override {
@@ -55,6 +61,10 @@ class SettingsStore : public testing::Test {
     debugLines.clear();
     controlsFileWrites = 0;
     SettingsDebugLine = RecordDebugLine;
+    ShowNote = RecordNote;
+    ElevationQuery = FakeElevation;
+    elevated = false;
+    notes.clear();
   }
 
   void TearDown() override {
@@ -173,6 +183,58 @@ TEST_F(SettingsStore, RegistryKeyCheck) {
   RegCloseKey(key);
   EXPECT_EQ(16, CheckRegistryKeys());
   EXPECT_EQ(2u, shownErrors.size());
+}
+
+// A key this user may read but not write: administrator rights are asked
+// for, with the same exit code, at start and at the save.
+TEST_F(SettingsStore, AKeyThatCannotBeWrittenAsksForAdministratorRights) {
+  const char rights[] =
+      "Brak uprawnień do zapisu w kluczu rejestru. Proszę uruchomić VLMConfig jako administrator";
+  HKEY key;
+  ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, kGameKey, 0, KEY_ALL_ACCESS, &key));
+  // Everyone may read the key, no one may write it.
+  SECURITY_DESCRIPTOR sd;
+  InitializeSecurityDescriptor(&sd, SECURITY_DESCRIPTOR_REVISION);
+  char aclBuffer[256];
+  PACL acl = reinterpret_cast<PACL>(aclBuffer);
+  InitializeAcl(acl, sizeof aclBuffer, ACL_REVISION);
+  SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+  PSID everyone;
+  AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone);
+  AddAccessAllowedAce(acl, ACL_REVISION, KEY_READ, everyone);
+  SetSecurityDescriptorDacl(&sd, TRUE, acl, FALSE);
+  ASSERT_EQ(ERROR_SUCCESS, RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, &sd));
+  RegCloseKey(key);
+  FreeSid(everyone);
+  HKEY probe;
+  LONG denied = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kGameKey, 0, KEY_ALL_ACCESS, &probe);
+  if (denied == ERROR_SUCCESS) RegCloseKey(probe);
+  ASSERT_EQ(ERROR_ACCESS_DENIED, denied) << "the key's rights are not enforced here";
+
+  EXPECT_EQ(16, CheckRegistryKeys());
+  EXPECT_EQ(16, SaveSettings());
+  EXPECT_EQ((std::vector<std::string>{rights, rights}), shownErrors);
+}
+
+// Elevated beside a filtered token, the start says once for this Windows
+// user that the game must be started the same way.
+TEST_F(SettingsStore, AnElevatedStartNotesItOnce) {
+  const char note[] =
+      "VLMConfig działa z uprawnieniami administratora. Grę należy uruchamiać w ten sam "
+      "sposób (jako administrator), inaczej może nie widzieć zapisanych tu ustawień.";
+  HKEY noteKey;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Velmora Saga PL", 0, KEY_SET_VALUE, &noteKey) ==
+      ERROR_SUCCESS) {
+    RegDeleteValueA(noteKey, "VLMConfigElevatedNote");
+    RegCloseKey(noteKey);
+  }
+  EXPECT_EQ(0, CheckRegistryKeys());
+  EXPECT_TRUE(notes.empty());
+  elevated = true;
+  EXPECT_EQ(0, CheckRegistryKeys());
+  EXPECT_EQ(0, CheckRegistryKeys());
+  EXPECT_EQ(std::vector<std::string>{note}, notes);
+  EXPECT_TRUE(shownErrors.empty());
 }
 
 TEST_F(SettingsStore, LoadingAKeyWithoutValuesGivesTheDefaults) {
