@@ -10,6 +10,7 @@
 #include "config/graphics/graphics_page.h"
 #include "config/music/dx_music/dx_music.h"
 #include "config/shell/settings_record.h"
+#include "config/shell/dll_search.h"
 #include "config/shell/settings_store.h"
 #include "config/shell/summary_page.h"
 #include "config/shell/system_info.h"
@@ -105,6 +106,7 @@ int InitializeConfiguration(HINSTANCE instance) {
 }
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+  RestrictDllSearch();
   HANDLE mutex = CreateMutexA(nullptr, TRUE, "BAI Application Setup");
   appInstance = instance;
 
