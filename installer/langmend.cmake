@@ -3,11 +3,13 @@
 vlm_portable_library(langmend_core
   ${CMAKE_CURRENT_LIST_DIR}/install_rules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/install_procedure.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/preflight.cpp
   ${CMAKE_CURRENT_LIST_DIR}/payload_gate.cpp)
 vlm_native_test(langmend_core_test
   SOURCES ${VLM_ROOT}/tests/native/langmend/install_rules_test.cpp
           ${VLM_ROOT}/tests/native/langmend/install_procedure_test.cpp
           ${VLM_ROOT}/tests/native/langmend/payload_gate_test.cpp
+          ${VLM_ROOT}/tests/native/langmend/preflight_test.cpp
   LIBS langmend_core)
 
 if(CMAKE_CROSSCOMPILING)
@@ -27,6 +29,8 @@ if(CMAKE_CROSSCOMPILING)
   add_executable(Langmend WIN32
     ${CMAKE_CURRENT_LIST_DIR}/Langmend.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Unit1.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/win_install_actions.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/install_log.cpp
     ${CMAKE_CURRENT_LIST_DIR}/vcl/vcl.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Langmend.rc)
   target_include_directories(Langmend PRIVATE ${VLM_ROOT} ${_lm_pictures} ${CMAKE_CURRENT_BINARY_DIR})
