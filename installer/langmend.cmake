@@ -55,13 +55,15 @@ if(CMAKE_CROSSCOMPILING)
     add_dependencies(lmtool lmhook)
     # A stand-in extractor that waits for a file before the real one runs.
     add_executable(held_extractor ${VLM_ROOT}/tests/e2e/langmend/held_extractor.cpp)
-    foreach(_t IN ITEMS cd_edition backup_second_run steam_edition bad_patch
+    foreach(_t IN ITEMS backup_second_run steam_edition bad_patch
                         path_errors countdown watchers polish_texts
                         stages_after_browse second_run_unpacked)
       vlm_e2e_test(langmend_${_t}
         SCRIPT ${VLM_ROOT}/tests/e2e/langmend/${_t}_test.sh TIMEOUT 240)
     endforeach()
     # Several runs of the installer each, or a held-back extraction.
+    vlm_e2e_test(langmend_cd_edition
+      SCRIPT ${VLM_ROOT}/tests/e2e/langmend/cd_edition_test.sh TIMEOUT 420)
     vlm_e2e_test(langmend_extraction_failures
       SCRIPT ${VLM_ROOT}/tests/e2e/langmend/extraction_failures_test.sh TIMEOUT 600)
     vlm_e2e_test(langmend_held_extraction
