@@ -13,6 +13,16 @@ vlm_native_test(langmend_core_test
   LIBS langmend_core)
 
 if(CMAKE_CROSSCOMPILING)
+  # The procedure's file and process steps on Win32, and the log.
+  add_library(langmend_win STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/win_install_actions.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/install_log.cpp)
+  target_include_directories(langmend_win PUBLIC ${VLM_ROOT})
+  target_link_libraries(langmend_win PUBLIC langmend_core exe_patch_win)
+  vlm_win_test(langmend_win_test
+    SOURCES ${VLM_ROOT}/tests/win/langmend/win_install_actions_test.cpp
+    LIBS langmend_win)
+
   # The slideshow pictures are drawn at build time.
   set(_lm_pictures ${CMAKE_CURRENT_BINARY_DIR}/pictures)
   add_custom_command(
@@ -29,12 +39,10 @@ if(CMAKE_CROSSCOMPILING)
   add_executable(Langmend WIN32
     ${CMAKE_CURRENT_LIST_DIR}/Langmend.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Unit1.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/win_install_actions.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/install_log.cpp
     ${CMAKE_CURRENT_LIST_DIR}/vcl/vcl.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Langmend.rc)
   target_include_directories(Langmend PRIVATE ${VLM_ROOT} ${_lm_pictures} ${CMAKE_CURRENT_BINARY_DIR})
-  target_link_libraries(Langmend PRIVATE langmend_core exe_patch_win
+  target_link_libraries(Langmend PRIVATE langmend_win
     comctl32 comdlg32 shell32 user32 gdi32)
 
   # The translation package's own files (payload archive, stage scripts,
