@@ -4,10 +4,8 @@
 
 #include <initializer_list>
 
-#include "installer/apply_exe_patch.h"
 #include "installer/install_procedure.h"
 #include "installer/install_rules.h"
-#include "installer/patch_target.h"
 #include "installer/payload_gate.h"
 #include "installer/win_file.h"
 #include "installer/win_install_actions.h"
