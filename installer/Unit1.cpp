@@ -4,12 +4,11 @@
 
 #include <initializer_list>
 
-#include "installer/apply_exe_patch.h"
 #include "installer/install_procedure.h"
 #include "installer/install_rules.h"
-#include "installer/patch_target.h"
 #include "installer/payload_gate.h"
 #include "installer/win_file.h"
+#include "installer/win_install_actions.h"
 
 const char* const kApplicationTitle = "Instalator spolszczenia Velmora Saga";
 
@@ -104,17 +103,20 @@ FileHandle OpenStageScript(const std::string& script) {
 }
 
 // A watcher's tick. An earlier run's script in the package's "fld" waits
-// for this run's extraction.
-bool StartScriptIfPresent(const std::string& name, TTimer* watcher, bool leftByEarlierRun) {
+// for this run's extraction. The stage is marked started, and its watcher
+// stopped, before the script starts: a tick delivered meanwhile must not
+// start it again.
+void StartScriptIfPresent(const std::string& name, TTimer* watcher, bool leftByEarlierRun,
+                          bool& started) {
   PollExtractor();
-  if (gamedir.empty() && !langmend::watcher_may_start(leftByEarlierRun, extractor)) return false;
+  if (gamedir.empty() && !langmend::watcher_may_start(leftByEarlierRun, extractor)) return;
   const std::string folder = langmend::stage_folder(gamedir, SourceFolder());
   const std::string script = folder + name;
   const FileHandle file = OpenStageScript(script);
-  if (!file.valid()) return false;
-  StartScript(script, folder);
+  if (!file.valid()) return;
+  started = true;
   watcher->SetEnabled(false);
-  return true;
+  StartScript(script, folder);
 }
 
 // A stage script in the package's "fld" folder, as its watcher tests it.
@@ -126,7 +128,6 @@ bool StageScriptPresent(const std::string& name) {
 // watcher: the stage has run.
 void StartStage(const std::string& name) {
   const std::string folder = langmend::stage_folder("", SourceFolder());
-  StartScript(folder + name, folder);
   if (name == "import.bat") {
     import_started = true;
     Form1->Timer2->SetEnabled(false);
@@ -134,11 +135,14 @@ void StartStage(const std::string& name) {
     battle_started = true;
     Form1->Timer3->SetEnabled(false);
   }
+  StartScript(folder + name, folder);
 }
 
-class WinInstallActions : public langmend::InstallActions {
+class WinInstallActions : public WinFileActions {
 public:
   bool waiting = false;  // the payload is still being unpacked
+
+  WinInstallActions() : WinFileActions(SourceFolder()) {}
 
   bool payload_ready() override {
     PollExtractor();
@@ -157,34 +161,9 @@ public:
     for (const std::string& stage : decision.startNow) StartStage(stage);
     return true;
   }
-  std::string full_path(const std::string& path) override {
-    char buffer[MAX_PATH];
-    char* name = nullptr;
-    const DWORD n = GetFullPathNameA(path.c_str(), MAX_PATH, buffer, &name);
-    if (n == 0 || n >= MAX_PATH) return "";
-    return std::string(buffer, n);
-  }
-  void create_directory(const std::string& path) override { CreateDirectoryA(path.c_str(), nullptr); }
-  void copy_file_no_overwrite(const std::string& from, const std::string& to) override {
-    CopyFileA(from.c_str(), to.c_str(), TRUE);
-  }
-  void rename_file(const std::string& from, const std::string& to) override {
-    MoveFileA(from.c_str(), to.c_str());
-  }
-  void delete_file(const std::string& path) override { DeleteFileA(path.c_str()); }
-  void apply_patch(const std::string& listPath, const std::string& exePath) override {
-    apply_exe_patch(listPath, exePath);
-  }
-  void check_target(const std::string& listPath, const std::string& exePath) override {
-    check_patch_target(listPath, exePath);
-  }
   void show_message(const std::string& text) override {
     MessageBoxA(Form1->Handle(), text.c_str(), Application->Title.c_str(), MB_OK);
   }
-  void start_script(const std::string& path, const std::string& folder) override {
-    StartScript(path, folder);
-  }
-  void end_process() override { ExitProcess(0); }
 };
 
 }  // namespace
@@ -451,9 +430,26 @@ void TForm1::patching_battleClick(TObject*) {
   RunInstallation();
 }
 
+// While the procedure runs the form takes no input, and a click that a
+// message box's own loop delivers does not start a second installation
+// inside the first.
 void TForm1::RunInstallation() {
+  static bool running = false;
+  if (running) return;
+  running = true;
+  const bool wasDisabled = EnableWindow(Handle(), FALSE) != 0;
+  const auto release = [&] {
+    if (!wasDisabled) EnableWindow(Handle(), TRUE);
+    running = false;
+  };
   WinInstallActions actions;
-  langmend::run_installation(pending_request, gamedir, actions);
+  try {
+    langmend::run_installation(pending_request, gamedir, actions);
+  } catch (...) {
+    release();
+    throw;
+  }
+  release();
   if (actions.waiting) ShowWaiting(true);
 }
 
@@ -499,15 +495,13 @@ void TForm1::Button2Click(TObject*) {
 
 // Import watcher: starts the import script once the payload has produced it.
 void TForm1::Button3Click(TObject*) {
-  if (StartScriptIfPresent("import.bat", Timer2, import_left_by_earlier_run))
-    import_started = true;
+  StartScriptIfPresent("import.bat", Timer2, import_left_by_earlier_run, import_started);
   if (!battle_started) Timer3->SetEnabled(true);
 }
 
 // Battle watcher.
 void TForm1::Button4Click(TObject*) {
-  if (StartScriptIfPresent("battle.bat", Timer3, battle_left_by_earlier_run))
-    battle_started = true;
+  StartScriptIfPresent("battle.bat", Timer3, battle_left_by_earlier_run, battle_started);
 }
 
 void TForm1::Button5Click(TObject*) {}

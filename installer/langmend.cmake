@@ -3,14 +3,26 @@
 vlm_portable_library(langmend_core
   ${CMAKE_CURRENT_LIST_DIR}/install_rules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/install_procedure.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/preflight.cpp
   ${CMAKE_CURRENT_LIST_DIR}/payload_gate.cpp)
 vlm_native_test(langmend_core_test
   SOURCES ${VLM_ROOT}/tests/native/langmend/install_rules_test.cpp
           ${VLM_ROOT}/tests/native/langmend/install_procedure_test.cpp
           ${VLM_ROOT}/tests/native/langmend/payload_gate_test.cpp
+          ${VLM_ROOT}/tests/native/langmend/preflight_test.cpp
   LIBS langmend_core)
 
 if(CMAKE_CROSSCOMPILING)
+  # The procedure's file and process steps on Win32, and the log.
+  add_library(langmend_win STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/win_install_actions.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/install_log.cpp)
+  target_include_directories(langmend_win PUBLIC ${VLM_ROOT})
+  target_link_libraries(langmend_win PUBLIC langmend_core exe_patch_win)
+  vlm_win_test(langmend_win_test
+    SOURCES ${VLM_ROOT}/tests/win/langmend/win_install_actions_test.cpp
+    LIBS langmend_win)
+
   # The slideshow pictures are drawn at build time.
   set(_lm_pictures ${CMAKE_CURRENT_BINARY_DIR}/pictures)
   add_custom_command(
@@ -30,7 +42,7 @@ if(CMAKE_CROSSCOMPILING)
     ${CMAKE_CURRENT_LIST_DIR}/vcl/vcl.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Langmend.rc)
   target_include_directories(Langmend PRIVATE ${VLM_ROOT} ${_lm_pictures} ${CMAKE_CURRENT_BINARY_DIR})
-  target_link_libraries(Langmend PRIVATE langmend_core exe_patch_win
+  target_link_libraries(Langmend PRIVATE langmend_win
     comctl32 comdlg32 shell32 user32 gdi32)
 
   # The translation package's own files (payload archive, stage scripts,
@@ -51,13 +63,15 @@ if(CMAKE_CROSSCOMPILING)
     add_dependencies(lmtool lmhook)
     # A stand-in extractor that waits for a file before the real one runs.
     add_executable(held_extractor ${VLM_ROOT}/tests/e2e/langmend/held_extractor.cpp)
-    foreach(_t IN ITEMS cd_edition backup_second_run steam_edition bad_patch
+    foreach(_t IN ITEMS backup_second_run steam_edition bad_patch
                         path_errors countdown watchers polish_texts
                         stages_after_browse second_run_unpacked)
       vlm_e2e_test(langmend_${_t}
         SCRIPT ${VLM_ROOT}/tests/e2e/langmend/${_t}_test.sh TIMEOUT 240)
     endforeach()
     # Several runs of the installer each, or a held-back extraction.
+    vlm_e2e_test(langmend_cd_edition
+      SCRIPT ${VLM_ROOT}/tests/e2e/langmend/cd_edition_test.sh TIMEOUT 420)
     vlm_e2e_test(langmend_extraction_failures
       SCRIPT ${VLM_ROOT}/tests/e2e/langmend/extraction_failures_test.sh TIMEOUT 600)
     vlm_e2e_test(langmend_held_extraction

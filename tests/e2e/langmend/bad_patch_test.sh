@@ -1,20 +1,20 @@
 #!/bin/bash
-# A patch that cannot be applied stops the installation with the error box
-# and leaves the executable byte for byte as it was; the backups made before
-# it stay even without "Stwórz kopię zapasową", the package files stay, and
-# the window stays on the location screen, where "Zainstaluj" can be clicked
-# again. Cases: a malformed value, an offset outside the executable, an
-# executable that cannot be replaced (held open by another program).
+# A patch that cannot be applied stops the installation with the error box,
+# and what the run did before it is undone: the game folder is byte for byte
+# as it was, the package files stay, and the window stays on the location
+# screen, where "Zainstaluj" can be clicked again. Cases: a malformed value,
+# an offset outside the executable. An executable held open by another
+# program (as by the running game) is refused before anything is touched,
+# and once it is free "Zainstaluj" in the same window installs.
 . "$VLM_ROOT/tests/e2e/langmend/langmend-lib.sh"
 lm_begin
 GAME="$WINEPREFIX/drive_c/Gry/Velmora Saga"
 lm_game "$GAME" cd
 LIST=$LM_SRC/patch-exe.txt
+BEFORE=$(lm_snapshot "$GAME")
 
 expect_stopped() {
-  lm_expect_same "$1: VLM.exe unchanged" "$GAME/VLM.exe" "$LM_REF/VLM.exe"
-  lm_expect_same "$1: vlmold.exe kept" "$GAME/vlmold.exe" "$LM_REF/VLM.exe"
-  lm_expect_same "$1: vlmconfigold.exe kept" "$GAME/vlmconfigold.exe" "$LM_REF/vlmconfig.exe"
+  expect_eq "$1: game folder byte for byte as it was" "$BEFORE" "$(lm_snapshot "$GAME")"
   for f in field.loc field.bat VLMConfig.exe; do lm_expect_file "$1: package $f" "$LM_SRC/$f"; done
   expect_eq "$1: still on the location screen" "ve-" "$(lm_flags $ID_ZAINSTALUJ)"
 }
@@ -37,13 +37,17 @@ lm_error_box "offset out of range"
 expect_stopped "offset out of range"
 
 # A good list, but the executable is held open by another program, which
-# lets others read it and nothing more: it cannot be replaced.
+# lets others read it and nothing more, as Windows holds a running game's:
+# the pre-flight refuses before anything is touched.
 cp "$LM_REF/patch-exe.txt" "$LIST"
 e2e_start --timeout 60 "$LM_TOOL" hold 'C:\Gry\Velmora Saga\VLM.exe' 25
 HOLDER=$E2E_LAST
 sleep 3
 must drv click "$LM_TITLE" $ID_ZAINSTALUJ >/dev/null
-lm_error_box "executable held open"
+lm_error_box "executable held open" error-game-running
+expect_match "executable held open: the reason, what to do, nothing changed" \
+  "^Plik gry jest używany przez inny program — prawdopodobnie gra jest uruchomiona:.*Zamknij grę .*kliknij „Zainstaluj” ponownie\..*Pliki gry nie zostały zmienione\.$" \
+  "$LM_ERROR_TEXT"
 expect_stopped "executable held open"
 expect_eq "holder ended" 0 "$(e2e_wait_exit 40 $HOLDER)"
 

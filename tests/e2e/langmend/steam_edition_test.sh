@@ -1,8 +1,8 @@
 #!/bin/bash
 # The Steam edition: the edition is switched after choosing the file; the
 # executable VLM_EN.exe is patched, the game's own "vlmconfig.exe" stays as
-# it is (no configuration utility is installed for this edition), and the
-# Steam field script is used and removed.
+# it is (no configuration utility is installed for this edition, and the
+# package's stays), and the Steam field script is used and removed.
 . "$VLM_ROOT/tests/e2e/langmend/langmend-lib.sh"
 lm_begin
 GAME="$WINEPREFIX/drive_c/Steam/steamapps/common/Velmora Saga"
@@ -26,5 +26,7 @@ lm_expect_file "fld\\unloc.exe" "$GAME/fld/unloc.exe"
 lm_expect_no_file "fld\\field.bat" "$GAME/fld/field.bat"
 expect_eventually "Steam field script ran" yes 30 bash -c "test -f '$GAME/fld/field-steam.ok' && echo yes"
 
-for f in field.loc field-steam.bat VLMConfig.exe; do lm_expect_no_file "package $f" "$LM_SRC/$f"; done
-lm_expect_file "package field.bat" "$LM_SRC/field.bat"
+for f in field.loc field-steam.bat; do lm_expect_no_file "package $f" "$LM_SRC/$f"; done
+# VLMConfig.exe has no copy in a Steam game: a package file goes only once
+# its copy is verified.
+for f in field.bat VLMConfig.exe; do lm_expect_file "package $f" "$LM_SRC/$f"; done
