@@ -15,7 +15,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 reviewed=$here/xp-imports.txt
 [ $# -gt 0 ] || { echo "usage: import-audit.sh EXE..." >&2; exit 2; }
 
-allowed_dlls="kernel32 user32 gdi32 comctl32 comdlg32 shell32 advapi32 winmm ddraw dsound dinput ole32 msvcrt"
+allowed_dlls=$(sed -n 's/^windows-dlls //p' "$reviewed")
 
 objdump=
 command -v i686-w64-mingw32-objdump >/dev/null && objdump=i686-w64-mingw32-objdump
