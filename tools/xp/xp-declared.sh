@@ -2,10 +2,14 @@
 # Which Windows functions the MinGW headers declare for Windows XP SP3:
 #
 #   xp-declared.sh < IMPORTS
+#   xp-declared.sh --table > xp-declared.txt
 #
 # IMPORTS has one "dll function" per line (the DLL in lower case without
 # ".dll"); the lines whose function the headers declare with _WIN32_WINNT
-# and WINVER at 0x0501 are printed, in the order read. A probe names each
+# and WINVER at 0x0501 are printed, in the order read. With --table the
+# imports are every function that the MinGW import libraries of Windows' own
+# DLLs (tests/ship/xp-imports.txt) export: the table that the release check
+# carries, since Windows has no headers to probe. Several minutes of work. A probe names each
 # function once; a name that the headers define as a macro proves nothing
 # and counts as undeclared, and so does "#N", an import by ordinal.
 # Exits 2 when the headers themselves do not compile.
@@ -17,6 +21,20 @@ done
 [ -n "$cc" ] || { echo "xp-declared: MinGW gcc needed" >&2; exit 2; }
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+if [ "${1:-}" = --table ]; then
+  here=$(cd "$(dirname "$0")" && pwd)
+  lib=$(dirname "$(command -v $cc)")/../i686-w64-mingw32/lib
+  [ -d "$lib" ] || lib=/usr/i686-w64-mingw32/lib
+  echo "# The functions of Windows' own DLLs that the MinGW-w64 headers declare for"
+  echo "# Windows XP SP3 (_WIN32_WINNT and WINVER 0x0501), one \"dll function\" a line:"
+  echo "# made by tools/xp/xp-declared.sh --table from the import libraries of"
+  echo "# $($cc --version | head -1). Do not edit; make it again when the headers change."
+  for dll in $(sed -n 's/^windows-dlls //p' "$here/../../tests/ship/xp-imports.txt"); do
+    i686-w64-mingw32-nm -g "$lib/lib$dll.a" 2>/dev/null |
+      sed -n 's/^[0-9a-f]* I __imp__\([A-Za-z0-9_]*\)\(@[0-9]*\)\{0,1\}$/\1/p' | sort -u | sed "s/^/$dll /"
+  done | "$0" | LC_ALL=C sort
+  exit "${PIPESTATUS[1]}"
+fi
 cat > "$tmp/imports"
 {
   echo '#define DIRECTINPUT_VERSION 0x0500'
@@ -43,4 +61,4 @@ sed -n "s|^$tmp/probe.c:\([0-9]*\):[0-9]*: error: .*|\1|p" "$tmp/errors" \
   | awk -v first="$first" '$1 >= first { print int(($1 - first) / 5) + 1 }' | sort -un > "$tmp/undeclared"
 grep -q ': error: ' "$tmp/errors" && [ ! -s "$tmp/undeclared" ] &&
   { echo "xp-declared: the probe did not compile: $(grep -m1 ': error: ' "$tmp/errors")" >&2; exit 2; }
-awk 'NR == FNR { bad[$1] = 1; next } !bad[FNR]' "$tmp/undeclared" "$tmp/imports"
+awk -v list="$tmp/undeclared" 'BEGIN { while ((getline n < list) > 0) bad[n] = 1 } !bad[FNR]' "$tmp/imports"
