@@ -514,6 +514,8 @@ std::vector<std::string> xp_import_faults(const std::string& name, const unsigne
     if (!lists.dlls.count(dll))
       faults.push_back(name + ": imports " + dll + ".dll, which is not one of Windows' own DLLs");
   for (const auto& i : imports) {
+    // Another DLL is a fault of its own; the table knows Windows' DLLs only.
+    if (!lists.dlls.count(i.first)) continue;
     const std::string key = i.first + " " + i.second;
     if (i.second[0] == '#') {
       if (!lists.allowed.count(key))

@@ -325,8 +325,8 @@ std::string make_readme(const std::string& text, const ReadmeFacts& facts) {
           " MB na dysku z folderem spolszczenia (tu instalator rozpakowuje\n"
           "pliki tłumaczenia) i około " +
           std::to_string(data) +
-          " MB na dysku z grą. Z kopią zapasową potrzeba tam\n"
-          "dodatkowo tyle miejsca, ile zajmuje plik programu gry" +
+          " MB na dysku z grą. Z kopią zapasową\n"
+          "potrzeba tam dodatkowo tyle, ile zajmuje plik programu gry" +
           (facts.has_version ? " (około " + std::to_string(megabytes(facts.original_size)) + " MB)"
                              : std::string()) +
           ".";
