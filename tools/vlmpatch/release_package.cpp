@@ -99,9 +99,9 @@ bool parse(const std::string& command, const std::vector<std::string>& args, Opt
     }
   }
   if (o.kit.empty()) o.kit = program_folder();
-  // The kit's 7-Zip console, else the system's.
+  // On Windows the kit's 7-Zip console, elsewhere the system's.
   if (o.seven_zip.empty())
-    o.seven_zip = is_file(join_path(o.kit, "7za.exe")) ? join_path(o.kit, "7za.exe") : "7zz";
+    o.seven_zip = kPathSeparator == '\\' ? join_path(o.kit, "7za.exe") : "7zz";
   return true;
 }
 

@@ -48,7 +48,7 @@ expect_match "LF script: the check names it" "field.bat:1: [0-9]+ lines? end(s)?
 expect_match "LF script: the check fails" "FAILED the release check: 1 problem" "$RELEASE_OUT"
 expect_ok "LF script: no output folder" test ! -e "$TEAM_ROOT/wydanie-lf"
 expect_eq "LF script: the team's folder as it was" "field-steam.bat field.bat field.loc fld kontakt.txt" \
-  "$(ls "$TEAM" | xargs)"
+  "$(LC_ALL=C ls "$TEAM" | xargs)"
 cp "$E2E_TMP/field.bat" "$TEAM/field.bat"
 
 # ---- The sound folder: the players' zip.
