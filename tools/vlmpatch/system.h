@@ -31,8 +31,6 @@ std::string make_temp_folder(std::string& path);
 // Removes a file or a folder with everything below it; missing is fine.
 void remove_tree(const std::string& path);
 std::string copy_file(const std::string& from, const std::string& to);
-// Copies a folder with everything below it to `to`, which must not exist.
-std::string copy_tree(const std::string& from, const std::string& to);
 std::string rename_path(const std::string& from, const std::string& to);
 // The folder holding this program's executable, or empty when unknown.
 std::string program_folder();

@@ -114,19 +114,6 @@ std::string copy_file(const std::string& from, const std::string& to) {
   return error ? reason(error) : "";
 }
 
-std::string copy_tree(const std::string& from, const std::string& to) {
-  if (!is_folder(from)) return copy_file(from, to);
-  std::string why = make_folder(to);
-  if (!why.empty()) return why;
-  std::vector<FolderEntry> entries;
-  why = list_folder(from, entries);
-  for (const FolderEntry& e : entries) {
-    if (!why.empty()) break;
-    why = copy_tree(join_path(from, e.name), join_path(to, e.name));
-  }
-  return why;
-}
-
 std::string rename_path(const std::string& from, const std::string& to) {
   return ::rename(from.c_str(), to.c_str()) == 0 ? "" : reason(errno);
 }
