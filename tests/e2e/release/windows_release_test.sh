@@ -32,18 +32,17 @@ must "$NATIVE_VLMPATCH" make "$TEAM_ROOT/VLM.exe" "$E2E_TMP/VLM-pl.exe" -o "$TEA
 # What the translator types, in a batch file run by cmd.exe.
 printf '@echo off\r\n"%%~dp0narzedzia\\vlmpatch.exe" package moje patch-exe.txt --game-exe VLM.exe -o %%1\r\n' \
   > "$TEAM_ROOT/wydaj.bat"
-release() {  # release OUTPUT: the command's exit code; its output in RELEASE_OUT
+release() {  # release OUTPUT: the command's exit code in RELEASE_CODE, its output in RELEASE_OUT
   e2e_start --dir "$TEAM_ROOT" --timeout 240 cmd.exe /c wydaj.bat "$1"
-  local code
-  code=$(e2e_wait_exit 240)
+  RELEASE_CODE=$(e2e_wait_exit 240)
   RELEASE_OUT=$(tr -d '\r' <"$E2E_TMP/prog$E2E_LAST.out" | iconv -f CP1250 -t UTF-8 -c)
-  echo "$code"
 }
 
 # ---- A field script with LF alone: refused, nothing written.
 cp "$TEAM/field.bat" "$E2E_TMP/field.bat"
 tr -d '\r' <"$E2E_TMP/field.bat" >"$TEAM/field.bat"
-expect_eq "LF script: exit code" 1 "$(release wydanie-lf)"
+release wydanie-lf
+expect_eq "LF script: exit code" 1 "$RELEASE_CODE"
 expect_match "LF script: the check names it" "field.bat:1: [0-9]+ lines? end(s)? with LF alone" "$RELEASE_OUT"
 expect_match "LF script: the check fails" "FAILED the release check: 1 problem" "$RELEASE_OUT"
 expect_ok "LF script: no output folder" test ! -e "$TEAM_ROOT/wydanie-lf"
@@ -52,7 +51,8 @@ expect_eq "LF script: the team's folder as it was" "field-steam.bat field.bat fi
 cp "$E2E_TMP/field.bat" "$TEAM/field.bat"
 
 # ---- The sound folder: the players' zip.
-expect_eq "release: exit code" 0 "$(release wydanie)"
+release wydanie
+expect_eq "release: exit code" 0 "$RELEASE_CODE"
 expect_match "release: packing shown" "Pakowanie .*fld do tr.7z" "$RELEASE_OUT"
 expect_match "release: the check passed" "The package passed the release check" "$RELEASE_OUT"
 OUT=$TEAM_ROOT/wydanie
