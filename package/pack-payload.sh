@@ -20,10 +20,13 @@
 #                     anyway, so splitting buys no speed;
 #   threads           do not matter for Deflate's decoding; packing uses
 #                     what the machine has.
+# The options are in pack-options.txt, which vlmpatch package (the Windows
+# road) carries compiled in.
 set -euo pipefail
+read -r -a options < "$(dirname "$0")/pack-options.txt"
 dir=${1:?the folder holding fld/}
 out=$(realpath -m "${2:?the archive to make}")
 [ -d "$dir/fld" ] || { echo "pack-payload: no folder $dir/fld" >&2; exit 1; }
 rm -f "$out"
 cd "$dir"
-7zz a -t7z -m0=Deflate -mx5 -ms=on -mmt=on -bso0 -bsp0 "$out" fld
+7zz a "${options[@]}" -bso0 -bsp0 "$out" fld

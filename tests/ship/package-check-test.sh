@@ -1,6 +1,7 @@
 #!/bin/bash
-# The release check over small made-up packages, each with one fault, and
-# over a sound one, which must pass:
+# The release check (vlmpatch check-package, the native build of the check
+# that the Windows tool runs) over small made-up packages, each with one
+# fault, and over a sound one, which must pass:
 #
 #   package-check-test.sh BUILD_DIR
 #
@@ -14,14 +15,13 @@ build=$(cd "${1:?the native build folder}" && pwd)
 win=$build/win
 # A 64-bit Windows program for the cases that need one.
 x64_exe=$root/third_party/7zip-bin/node_modules/7zip-bin/win/x64/7za.exe
-check=$root/package/check-package.sh
+vlmpatch=$build/tools/vlmpatch/vlmpatch
+check() { "$vlmpatch" check-package --7z 7zz "$@"; }
 status=0
 failed() { echo "FAILED: $*"; status=1; }
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-# The import audit's findings, kept across the cases.
-export VLM_CHECK_CACHE=$tmp/cache
 crlf() { printf '%s\r\n' "$@"; }
 
 # ---- The sound package: this build's programs, a small payload, a patch
@@ -35,7 +35,10 @@ seq 1 3000 > "$base/payload/fld/teksty/dialogi.txt"
 crlf 'MAP_NORTH_PASS=Przełęcz Północna' > "$base/pkg/field.loc"
 crlf '@echo off' 'copy /y field.loc ..\DATA\field.loc > nul' > "$base/pkg/field.bat"
 crlf '@echo off' 'copy /y field.loc ..\DATA\field.loc > nul' > "$base/pkg/field-steam.bat"
-cp "$win/installer/Langmend.exe" "$win/config/VLMConfig.exe" "$win/package/unloc.exe" "$base/pkg/"
+cp "$win/installer/Langmend.exe" "$win/config/VLMConfig.exe" "$win/package/unloc.exe" \
+  "$win/package/licencja-7-Zip.txt" "$base/pkg/"
+crlf 'Spolszczenie gry Velmora Saga' "$(printf 'Uruchom Langmend.exe i post\xeapuj zgodnie ze wskaz\xf3wkami.')" \
+  > "$base/pkg/CZYTAJ.txt"
 { printf 'MZ'; seq 1 20000; } | head -c 65536 > "$base/game/VLM.exe"
 cp "$base/game/VLM.exe" "$base/game/VLM-pl.exe"
 printf '\xb9\xea\xb3' | dd of="$base/game/VLM-pl.exe" bs=1 seek=4096 conv=notrunc status=none
@@ -98,6 +101,11 @@ case_config_needs_newer_windows() {
   cp "$pkg/VLMConfig.exe" "$ref/config/"
 }
 case_extractor_64_bit() { cp "$x64_exe" "$pkg/unloc.exe"; }
+case_readme_missing() { rm "$pkg/CZYTAJ.txt"; }
+case_readme_lf() { tr -d '\r' < "$base/pkg/CZYTAJ.txt" > "$pkg/CZYTAJ.txt"; }
+case_readme_utf8() { crlf 'Uruchom Langmend.exe i postępuj zgodnie ze wskazówkami.' > "$pkg/CZYTAJ.txt"; }
+case_licence_missing() { rm "$pkg/licencja-7-Zip.txt"; }
+case_licence_not_7zip() { crlf 'MIT License' > "$pkg/licencja-7-Zip.txt"; }
 case_extractor_not_7zip() { cp "$win/tools/vlmpatch/vlmpatch.exe" "$pkg/unloc.exe"; }
 
 # name | exit status | the line (part of it) the check must print | problems
@@ -128,6 +136,11 @@ cases=(
   "config_needs_newer_windows  |1|VLMConfig.exe: kernel32.dll!GetTickCount64 is not declared for Windows XP|2"
   "extractor_64_bit            |1|unloc.exe: is a 64-bit Windows program|1"
   "extractor_not_7zip          |1|unloc.exe: is not 7-Zip's console|1"
+  "readme_missing              |1|CZYTAJ.txt: missing: the package must hold it|1"
+  "readme_lf                   |1|CZYTAJ.txt:1: 2 lines end with LF alone|1"
+  "readme_utf8                 |1|CZYTAJ.txt: is UTF-8 text, not code page 1250|1"
+  "licence_missing             |1|licencja-7-Zip.txt: missing|1"
+  "licence_not_7zip            |1|licencja-7-Zip.txt: is not 7-Zip's licence text|1"
 )
 
 for row in "${cases[@]}"; do
@@ -136,14 +149,13 @@ for row in "${cases[@]}"; do
   case_dir=$tmp/$name
   pkg=$case_dir/velmora-pl
   ref=$case_dir/build/win
-  mkdir -p "$ref/installer" "$ref/config" "$case_dir/build/tools/vlmpatch"
+  mkdir -p "$ref/installer" "$ref/config"
   cp -a "$base/pkg" "$pkg"
   cp "$pkg/Langmend.exe" "$ref/installer/"
   cp "$pkg/VLMConfig.exe" "$ref/config/"
-  ln -s "$build/tools/vlmpatch/vlmpatch" "$case_dir/build/tools/vlmpatch/vlmpatch"
   args=()
   "case_$name"
-  out=$("$check" --build "$case_dir/build" "${args[@]}" "$pkg" 2>&1)
+  out=$(check --build "$case_dir/build" "${args[@]}" "$pkg" 2>&1)
   code=$?
   problems=$(sed -n 's/.*FAILED the release check: \([0-9]*\) problem.*/\1/p' <<<"$out")
   bad=
@@ -164,14 +176,13 @@ done
 mkdir -p "$tmp/zip"
 cp -a "$base/pkg" "$tmp/zip/velmora-pl"
 (cd "$tmp/zip" && 7zz a -tzip -bso0 -bsp0 velmora-pl.zip velmora-pl >/dev/null)
-mkdir -p "$tmp/zipbuild/win/installer" "$tmp/zipbuild/win/config" "$tmp/zipbuild/tools/vlmpatch"
+mkdir -p "$tmp/zipbuild/win/installer" "$tmp/zipbuild/win/config"
 cp "$base/pkg/Langmend.exe" "$tmp/zipbuild/win/installer/"
 cp "$base/pkg/VLMConfig.exe" "$tmp/zipbuild/win/config/"
-ln -s "$build/tools/vlmpatch/vlmpatch" "$tmp/zipbuild/tools/vlmpatch/vlmpatch"
-out=$("$check" --build "$tmp/zipbuild" "$tmp/zip/velmora-pl.zip" 2>&1) ||
+out=$(check --build "$tmp/zipbuild" "$tmp/zip/velmora-pl.zip" 2>&1) ||
   { failed "the zip of the sound package did not pass"; sed 's/^/    /' <<<"$out"; }
 truncate -s 2000 "$tmp/zip/velmora-pl.zip"
-out=$("$check" --build "$tmp/zipbuild" "$tmp/zip/velmora-pl.zip" 2>&1)
+out=$(check --build "$tmp/zipbuild" "$tmp/zip/velmora-pl.zip" 2>&1)
 code=$?
 if [ "$code" -ne 1 ] || ! grep -qF 'velmora-pl.zip: the zip is damaged' <<<"$out"; then
   failed "a zip cut short: exit status $code"

@@ -1,7 +1,8 @@
 #!/bin/bash
 # What ./scripts/package laid out: the package folder and its zip pass the
-# release check, and the translators' tools zip holds this build's
-# vlmpatch.exe and a guide that Notepad on a Polish Windows XP reads.
+# release check, the players' readme is one that Notepad on a Polish Windows
+# XP reads, and the translators' release kit holds this build's programs,
+# 7-Zip's console with its licence, and a guide that Notepad reads.
 #
 #   release-package-test.sh BUILD_DIR
 set -uo pipefail
@@ -16,29 +17,53 @@ failed() { echo "FAILED: $*"; status=1; }
   { echo "FAILED: no package in $out: run ./scripts/package"; exit 1; }
 
 for pkg in "$out/velmora-pl" "$out/velmora-pl.zip"; do
-  "$root/package/check-package.sh" --build "$build" "$pkg" || failed "$pkg did not pass the release check"
+  "$build/tools/vlmpatch/vlmpatch" check-package --7z 7zz --build "$build" "$pkg" ||
+    failed "$pkg did not pass the release check"
 done
+
+# A text as Notepad on a Polish Windows XP reads it: code page 1250 (no
+# UTF-8), every line ending with CR LF.
+notepad_text() {
+  local f=$1
+  iconv -f UTF-8 -t UTF-8 "$f" >/dev/null 2>&1 && failed "$(basename "$f") is UTF-8, not code page 1250"
+  local lf
+  lf=$(grep -c $'[^\r]$\|^$' "$f")
+  [ "$lf" -eq 0 ] || failed "$lf lines of $(basename "$f") end with LF alone"
+  [ "$(tail -c 2 "$f" | od -An -tx1 | tr -d ' ')" = 0d0a ] || failed "the last line of $(basename "$f") does not end with CR LF"
+}
+readme=$out/velmora-pl/CZYTAJ.txt
+notepad_text "$readme"
+for text in "Uruchom Langmend.exe" "Langmend.log" "vlmold.exe" "vlmconfigold.exe" \
+            "$(printf 'Stw\xf3rz kopi\xea zapasow\xb9')" " MB na dysku z gr\xb9"; do
+  grep -qaF "$(printf "$text")" "$readme" || failed "CZYTAJ.txt lacks \"$text\""
+done
+grep -qaF '{' "$readme" && failed "CZYTAJ.txt keeps a placeholder: $(grep -ao '{[A-Z_]*}' "$readme" | head -1)"
+cmp -s "$out/velmora-pl/licencja-7-Zip.txt" "$build/win/package/licencja-7-Zip.txt" ||
+  failed "the package lacks 7-Zip's licence"
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 7zz x -bso0 -bsp0 -o"$tmp" "$out/velmora-pl-narzedzia.zip" >/dev/null ||
   failed "the tools zip does not unpack"
 tools=$tmp/velmora-pl-narzedzia
-cmp -s "$tools/vlmpatch.exe" "$build/win/tools/vlmpatch/vlmpatch.exe" ||
-  failed "the tools zip lacks this build's i686 vlmpatch.exe"
+for f in tools/vlmpatch/vlmpatch.exe installer/Langmend.exe config/VLMConfig.exe package/unloc.exe \
+         package/licencja-7-Zip.txt; do
+  cmp -s "$tools/$(basename "$f")" "$build/win/$f" || failed "the kit lacks this build's $(basename "$f")"
+done
+cmp -s "$tools/7za.exe" "$root/third_party/7zip-bin/node_modules/7zip-bin/win/ia32/7za.exe" ||
+  failed "the kit lacks 7-Zip's 32-bit console 7za.exe"
+extra=$(ls "$tools" | grep -vxE 'vlmpatch.exe|Langmend.exe|VLMConfig.exe|unloc.exe|7za.exe|licencja-7-Zip.txt|instrukcja.txt')
+[ -z "$extra" ] || failed "the kit holds files it should not: $extra"
 guide=$tools/instrukcja.txt
 if [ ! -f "$guide" ]; then
   failed "the tools zip lacks its guide instrukcja.txt"
 else
-  # Code page 1250: its Polish letters ("ą" is B9, "ł" B3), no UTF-8, and
-  # every line ending with CR LF.
-  iconv -f UTF-8 -t UTF-8 "$guide" >/dev/null 2>&1 && failed "the guide is UTF-8, not code page 1250"
+  # Code page 1250: its Polish letters ("ą" is B9, "ł" B3).
+  notepad_text "$guide"
   grep -qaF "$(printf 'Spolszczenie Velmora Saga - narz\xeadzia t\xb3umaczy')" "$guide" ||
     failed "the guide's title is not in code page 1250"
-  lf=$(grep -c $'[^\r]$\|^$' "$guide")
-  [ "$lf" -eq 0 ] || failed "$lf lines of the guide end with LF alone"
-  [ "$(tail -c 2 "$guide" | od -An -tx1 | tr -d ' ')" = 0d0a ] || failed "the guide's last line does not end with CR LF"
-  for step in "Krok 1" "Krok 2" "Krok 3" "vlmpatch make" "vlmpatch check" "./scripts/package --payload"; do
+  for step in "Krok 1" "Krok 2" "Krok 3" "Krok 4" "Krok 5" "vlmpatch make" "vlmpatch check" \
+              "vlmpatch package" "vlmpatch check-package" "./scripts/package --payload"; do
     grep -qF "$step" "$guide" || failed "the guide lacks \"$step\""
   done
 fi

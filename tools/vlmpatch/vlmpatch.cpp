@@ -18,6 +18,8 @@ const char kUsage[] =
     "  vlmpatch check patch-exe.txt [GRA.exe]\n"
     "  vlmpatch apply patch-exe.txt GRA.exe\n"
     "  vlmpatch verify patch-exe.txt ORYGINAŁ.exe TŁUMACZENIE.exe\n"
+    "  vlmpatch package FOLDER patch-exe.txt [--game-exe ORYGINAŁ.exe] [-o WYDANIE]\n"
+    "  vlmpatch check-package PACZKA [--game-exe ORYGINAŁ.exe]\n"
     "\n"
     "vlmpatch POLECENIE --help opisuje polecenie. Kod wyjścia: 0 gdy się udało, 1 przy błędzie.\n";
 
