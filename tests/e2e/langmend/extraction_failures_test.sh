@@ -3,8 +3,8 @@
 # anything is touched: the game folder stays byte for byte as it was and the
 # window stays on the location screen. Cases: a damaged payload archive (the
 # real 7-Zip fails), no extractor to start. And while the installation waits
-# for a held-back extraction, the player can close the window, with nothing
-# touched.
+# for a held-back extraction, the player can close the window, after a
+# question, with nothing touched.
 . "$VLM_ROOT/tests/e2e/langmend/langmend-lib.sh"
 lm_begin
 GAME="$WINEPREFIX/drive_c/Gry/Velmora Saga"
@@ -61,5 +61,8 @@ lm_browse 'C:\Gry\Velmora Saga\VLM.exe'
 must drv click "$LM_TITLE" $ID_ZAINSTALUJ >/dev/null
 expect_eventually "waiting" "v" 15 lm_visible $ID_STATUS_BOX
 lm_close
+box=$(drv msgbox 30000) || fail "no question on closing during the extraction"
+expect_match "closed while waiting: the question" "Przerwać rozpakowywanie\?" "$box"
+must drv msgbox-press 6 10000
 expect_eq "closed while waiting: exit code" 0 "$(e2e_wait_exit 30 $LM_PROG)"
 expect_eq "closed while waiting: game folder byte for byte as it was" "$BEFORE" "$(lm_snapshot "$GAME")"
