@@ -44,12 +44,28 @@
 
 namespace {
 
+// A control of the window at any depth (a group box holds some).
+struct Search {
+  int id;
+  HWND found;
+};
+BOOL CALLBACK FindById(HWND window, LPARAM search) {
+  auto* s = reinterpret_cast<Search*>(search);
+  if (GetDlgCtrlID(window) != s->id) return TRUE;
+  s->found = window;
+  return FALSE;
+}
+
 // The control once its window is on the screen.
 HWND FindControl(const char* title, int id, DWORD start, DWORD limit) {
   HWND control = nullptr;
   while (!control && GetTickCount() - start < limit) {
     HWND top = FindWindowA(nullptr, title);
-    if (top && IsWindowVisible(top)) control = GetDlgItem(top, id);
+    if (top && IsWindowVisible(top)) {
+      Search search = {id, nullptr};
+      EnumChildWindows(top, FindById, reinterpret_cast<LPARAM>(&search));
+      control = search.found;
+    }
     if (!control) Sleep(10);
   }
   if (!control) fprintf(stderr, "lmtool: no control %d in \"%s\"\n", id, title);
