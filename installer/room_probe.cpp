@@ -13,12 +13,22 @@ std::string WithSlash(const std::string& folder) {
 }
 
 // A file can be created in the folder (a CD, DVD or read-only folder takes
-// none).
+// none). Created here rather than by GetTempFileName, which under Wine
+// reports success when the file could not be created.
 bool Writable(const std::string& folder) {
-  char name[MAX_PATH];
-  if (!GetTempFileNameA(folder.c_str(), "lm", 0, name)) return false;
-  DeleteFileA(name);
-  return true;
+  for (DWORD attempt = 0; attempt < 16; ++attempt) {
+    char name[32];
+    wsprintfA(name, "~langmend%08lX.tmp", GetTickCount() + attempt);
+    HANDLE file = CreateFileA((WithSlash(folder) + name).c_str(), GENERIC_WRITE, 0, nullptr,
+                              CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE,
+                              nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      CloseHandle(file);
+      return true;
+    }
+    if (GetLastError() != ERROR_FILE_EXISTS) return false;
+  }
+  return false;
 }
 
 bool ListArchive(const std::string& folder, const std::string& extractor,

@@ -36,12 +36,14 @@ if ! mount -t tmpfs -o size=${kib}k tmpfs "$LM_SRC" 2>"$E2E_TMP/mount.err"; then
 fi
 must cp -a "$E2E_TMP/package/." "$LM_SRC/"
 
-LM_ROOM_TEXT="Na dysku C: jest za mało miejsca, by rozpakować pliki spolszczenia.
+# Wine takes the mount point for a volume of its own, as Windows takes a
+# drive mounted in a folder: the drive is named by that folder.
+LM_ROOM_TEXT="Na dysku C:\\Spolszczenie jest za mało miejsca, by rozpakować pliki spolszczenia.
 
 Potrzeba: 0,1 GB
 Wolne: 0,0 GB
 
-Zwolnij miejsce na dysku C: i kliknij [Dalej >] jeszcze raz albo skopiuj cały folder paczki spolszczenia na inny dysk i uruchom instalator stamtąd."
+Zwolnij miejsce na dysku C:\\Spolszczenie i kliknij [Dalej >] jeszcze raz albo skopiuj cały folder paczki spolszczenia na inny dysk i uruchom instalator stamtąd."
 # dalej_refused WHAT TEXT-REGEX: the box on "Dalej >", and still the welcome
 # screen with nothing unpacked.
 dalej_refused() {
@@ -56,7 +58,7 @@ dalej_refused() {
 
 touch "$E2E_TMP/started"
 lm_start
-dalej_refused "no room" "^Na dysku C: jest za mało miejsca" no-room
+dalej_refused "no room" '^Na dysku C:\\Spolszczenie jest za mało miejsca' no-room
 dalej_refused "no room, clicked again" "Potrzeba: 0,1 GB"
 must drv click "$LM_TITLE" $ID_DALEJ >/dev/null
 box=$(drv msgbox 30000) || fail "no box on \"Dalej >\""
