@@ -13,12 +13,12 @@ lm_game "$GAME" cd
 payload=$E2E_TMP/payload
 mkdir -p "$payload"
 cp -r "$VLM_ROOT/package/payload/fld" "$payload/"
-head -c $((32 << 20)) /dev/urandom >"$payload/fld/dane.bin"
+head -c $((64 << 20)) /dev/urandom >"$payload/fld/dane.bin"
 must "$VLM_ROOT/package/pack-payload.sh" "$payload" "$LM_SRC/tr.7z"
 lm_hold_extractor
 lm_release_extractor
-# 7-Zip runs 100 ms of every 1000.
-echo 900 >"$LM_SRC/unloc.slow"
+# 7-Zip runs 100 ms of every 2000.
+echo 1900 >"$LM_SRC/unloc.slow"
 
 # Records the status text from inside Langmend until its window is gone.
 record_status() {
