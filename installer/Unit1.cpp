@@ -411,10 +411,9 @@ TForm1::TForm1() : TForm("TForm1", 503, 410, kApplicationTitle) {
 
 // "Dalej >": the payload is unpacked in the background while the credits
 // count down, into the source folder, where the watchers look for the
-// preparation scripts.
-// First the room: a package folder that takes no file, or a drive without
-// room for what tr.7z unpacks to, is named in a box, and the welcome screen
-// stays with nothing unpacked.
+// preparation scripts. First the room: a package folder that takes no file,
+// or a drive without room for what tr.7z unpacks to, is named in a box, and
+// the welcome screen stays with nothing unpacked.
 void TForm1::Button1Click(TObject*) {
   const std::string folder = SourceFolder();
   // Disabled, it takes no click queued while the archive is being listed.
