@@ -13,6 +13,9 @@ vlm_native_test(langmend_core_test
           ${VLM_ROOT}/tests/native/langmend/room_check_test.cpp
           ${VLM_ROOT}/tests/native/langmend/extraction_progress_test.cpp
   LIBS langmend_core)
+vlm_fuzz_target(extractor_output_fuzz
+  SOURCES ${VLM_ROOT}/tests/fuzz/extractor_output_fuzz.cpp
+  LIBS langmend_core)
 
 if(CMAKE_CROSSCOMPILING)
   # The slideshow pictures are drawn at build time.
