@@ -4,9 +4,12 @@
 
 #include <initializer_list>
 
+#include "installer/extraction_progress.h"
+#include "installer/extractor_process.h"
 #include "installer/install_procedure.h"
 #include "installer/install_rules.h"
 #include "installer/payload_gate.h"
+#include "installer/room_probe.h"
 #include "installer/win_file.h"
 #include "installer/win_install_actions.h"
 
@@ -26,13 +29,17 @@ static bool battle_started = false;
 // an earlier run's, to be started only on this run's unpacked files.
 static bool import_left_by_earlier_run = false;
 static bool battle_left_by_earlier_run = false;
-// The extractor started by "Dalej >", and what is known of how it ended.
-static HANDLE extractor_process = nullptr;
+// The extractor started by "Dalej >", and what is known of how it ended;
+// never destroyed: its job ends it with Langmend's process.
+static ExtractorProcess* const unloc = new ExtractorProcess;
 static langmend::ExtractorState extractor;
+static DWORD extraction_started = 0;
+static DWORD extraction_ended = 0;
+// "Zainstaluj" waits for the extraction's end.
+static bool install_waiting = false;
 // The installation waiting for the extraction, with the form's inputs as
 // they were when "Zainstaluj" was clicked.
 static langmend::InstallRequest pending_request;
-static DWORD wait_started = 0;
 
 namespace {
 
@@ -54,23 +61,20 @@ void StartScript(const std::string& script, const std::string& folder) {
   ShellExecuteA(nullptr, "Open", path.c_str(), nullptr, dir.c_str(), SW_SHOW);
 }
 
-// Starts the extractor hidden, in the given working folder, and keeps its
-// process to learn when and how it ends.
-void StartExtractor(const std::string& commandLine, const std::string& folder) {
-  std::string line = commandLine;
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESHOWWINDOW;
-  startup.wShowWindow = SW_HIDE;
-  PROCESS_INFORMATION process = {};
-  if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
-                      &startup, &process)) {
+std::string ExtractorPath(const std::string& folder) {
+  return (!folder.empty() && folder.back() == '\\' ? folder : folder + "\\") + "unloc.exe";
+}
+
+// Starts the extractor in the package folder, its progress printed to the
+// pipe it is read from.
+void StartExtractor(const std::string& folder) {
+  DWORD error = 0;
+  if (!unloc->Start(ExtractorPath(folder), "x -y -bsp1 -bso0 tr.7z", folder, false, error)) {
     extractor.phase = langmend::ExtractorState::Phase::CouldNotStart;
-    extractor.startError = system_error_text(GetLastError());
+    extractor.startError = system_error_text(error);
     return;
   }
-  CloseHandle(process.hThread);
-  extractor_process = process.hProcess;
+  extraction_started = GetTickCount();
   extractor.phase = langmend::ExtractorState::Phase::Running;
 }
 
@@ -78,20 +82,37 @@ void StartExtractor(const std::string& commandLine, const std::string& folder) {
 // left the package's drive full.
 void PollExtractor() {
   if (extractor.phase != langmend::ExtractorState::Phase::Running) return;
-  const DWORD wait = WaitForSingleObject(extractor_process, 0);
-  if (wait == WAIT_TIMEOUT) return;
-  DWORD code = 0xFFFFFFFF;
-  const bool known = GetExitCodeProcess(extractor_process, &code) != 0;
-  // A handle that cannot be waited on still tells whether the process runs;
-  // a process that has ended may itself have returned STILL_ACTIVE's value.
-  if (wait != WAIT_OBJECT_0 && known && code == STILL_ACTIVE) return;
-  CloseHandle(extractor_process);
-  extractor_process = nullptr;
+  DWORD code = 0;
+  if (!unloc->Ended(code)) return;
+  extraction_ended = GetTickCount();
   extractor.phase = langmend::ExtractorState::Phase::Ended;
   extractor.exitCode = code;
   ULARGE_INTEGER freeBytes;
   if (code != 0 && GetDiskFreeSpaceExA(SourceFolder().c_str(), &freeBytes, nullptr, nullptr))
     extractor.diskFull = langmend::disk_looks_full(freeBytes.QuadPart);
+}
+
+// The status box: the extraction's percentage, the time waited and left, or
+// how it ended.
+void ShowExtractionStatus() {
+  if (extractor.phase == langmend::ExtractorState::Phase::NotStarted) return;
+  const int percent = unloc->Percent();
+  const DWORD now =
+      extractor.phase == langmend::ExtractorState::Phase::Ended ? extraction_ended : GetTickCount();
+  const DWORD elapsed = extractor.phase == langmend::ExtractorState::Phase::CouldNotStart
+                            ? 0
+                            : now - extraction_started;
+  const std::string text = langmend::extraction_status(extractor, percent, elapsed);
+  TLabel* status = Form1->vlmpl_status;
+  const bool failed = extractor.phase == langmend::ExtractorState::Phase::CouldNotStart ||
+                      (extractor.phase == langmend::ExtractorState::Phase::Ended &&
+                       extractor.exitCode != 0);
+  if (failed && status->Font.Color != clMaroon) {
+    status->Font.Color = clMaroon;
+    InvalidateRect(status->Handle(), nullptr, TRUE);
+  }
+  if (status->Caption() != text) status->SetCaption(text);
+  Form1->ProgressBar1->SetPosition(langmend::extraction_bar(extractor, percent));
 }
 
 // The presence test of a watcher: the script can be opened for reading (a
@@ -196,17 +217,17 @@ TForm1::TForm1() : TForm("TForm1", 503, 410, kApplicationTitle) {
   bPrzeglad = new TButton(this, 408, 48, 81, 22, "Przeglądaj");
   bPrzeglad->Hide();
 
-  vlminstall_status = new TGroupBox(this, 256, 224, 233, 57, "Stan instalacji:");
+  // Shows the extraction: as wide as the box, so that the changing text
+  // stays centred; two lines: the percentage, then the time waited and left.
+  vlminstall_status = new TGroupBox(this, 256, 224, 233, 72, "Stan instalacji:");
   vlminstall_status->Color = clCream;
   vlminstall_status->Hide();
-  // Shows the wait for the extraction: as wide as the box, so that the
-  // changing text stays centred.
-  vlmpl_status = new TLabel(vlminstall_status, 8, 16, 217, 13, " ");
+  vlmpl_status = new TLabel(vlminstall_status, 8, 16, 217, 26, " ");
   vlmpl_status->AutoSize = false;
   vlmpl_status->Centered = true;
   vlmpl_status->Font.Color = clGreen;
   vlmpl_status->Font.Bold = true;
-  ProgressBar1 = new TProgressBar(vlminstall_status, 8, 35, 217, 17);
+  ProgressBar1 = new TProgressBar(vlminstall_status, 8, 47, 217, 17);
 
   FileListBox1 = new TFileListBox(this, 552, 144, 137, 233);
   FileListBox1->Hide();
@@ -358,6 +379,7 @@ TForm1::TForm1() : TForm("TForm1", 503, 410, kApplicationTitle) {
   Button4->OnClick = Bind(this, &TForm1::Button4Click);
   Button5->OnClick = Bind(this, &TForm1::Button5Click);
   extraction_wait->OnTimer = Bind(this, &TForm1::extraction_waitTimer);
+  OnCloseQuery = [this] { return FormCloseQuery(); };
 
   const std::string stages = langmend::stage_folder("", FileListBox1->Directory());
   import_left_by_earlier_run =
@@ -368,9 +390,24 @@ TForm1::TForm1() : TForm("TForm1", 503, 410, kApplicationTitle) {
 
 // "Dalej >": the payload is unpacked in the background while the credits
 // count down, into the source folder, where the watchers look for the
-// preparation scripts.
+// preparation scripts. First the room: a package folder that takes no file,
+// or a drive without room for what tr.7z unpacks to, is named in a box, and
+// the welcome screen stays with nothing unpacked.
 void TForm1::Button1Click(TObject*) {
-  StartExtractor("unloc.exe x -y tr.7z", SourceFolder());
+  const std::string folder = SourceFolder();
+  // Disabled, it takes no click queued while the archive is being listed.
+  Button1->SetEnabled(false);
+  const HCURSOR cursor = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
+  const std::string refusal =
+      langmend::room_refusal(ProbeRoom(folder, ExtractorPath(folder), "tr.7z"));
+  SetCursor(cursor);
+  if (!refusal.empty()) {
+    MessageBoxA(Handle(), refusal.c_str(), Application->Title.c_str(), MB_OK | MB_ICONEXCLAMATION);
+    Button1->SetEnabled(true);
+    return;
+  }
+  StartExtractor(folder);
+  extraction_wait->SetEnabled(true);
   powitanie->Hide();
   discspace->Hide();
   Label2->Hide();
@@ -394,6 +431,9 @@ void TForm1::Timer4Timer(TObject*) {
 
 void TForm1::ZgodaClick(TObject*) {
   Licencja->Hide();
+  // The extraction's status, no longer covered by the credits.
+  ShowExtractionStatus();
+  vlminstall_status->Show();
   exepath->Show();
   patching_battle->Show();
   Label1->Show();
@@ -459,25 +499,36 @@ void TForm1::ShowWaiting(bool waiting) {
   for (TControl* input : std::initializer_list<TControl*>{exepath, bPrzeglad, backup_copy,
                                                           RB_normal, RB_steam, patching_battle})
     input->SetEnabled(!waiting);
-  if (waiting) {
-    wait_started = GetTickCount();
-    vlmpl_status->SetCaption(langmend::extraction_wait_caption(0));
-    ProgressBar1->SetPosition(0);
-  }
-  vlminstall_status->SetVisible(waiting);
-  extraction_wait->SetEnabled(waiting);
+  install_waiting = waiting;
+  if (!waiting) return;
+  ShowExtractionStatus();
+  vlminstall_status->Show();
+  extraction_wait->SetEnabled(true);
 }
 
+// From "Dalej >" until the extraction ends: its progress in the status box,
+// and the installation that waited for it goes on.
 void TForm1::extraction_waitTimer(TObject*) {
   PollExtractor();
-  if (extractor.phase != langmend::ExtractorState::Phase::Running) {
-    ShowWaiting(false);
-    RunInstallation();
-    return;
-  }
-  const DWORD seconds = (GetTickCount() - wait_started) / 1000;
-  vlmpl_status->SetCaption(langmend::extraction_wait_caption(seconds));
-  ProgressBar1->SetPosition(static_cast<int>((GetTickCount() - wait_started) / 50 % 101));
+  ShowExtractionStatus();
+  if (extractor.phase == langmend::ExtractorState::Phase::Running) return;
+  extraction_wait->SetEnabled(false);
+  if (!install_waiting) return;
+  ShowWaiting(false);
+  RunInstallation();
+}
+
+// Closing the window while the payload is being unpacked asks first; the
+// extractor then ends with it, and a later run unpacks everything again.
+bool TForm1::FormCloseQuery() {
+  PollExtractor();
+  if (extractor.phase != langmend::ExtractorState::Phase::Running) return true;
+  if (MessageBoxA(Handle(), "Przerwać rozpakowywanie?", Application->Title.c_str(),
+                  MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+    return false;
+  unloc->Stop();
+  extraction_wait->SetEnabled(false);
+  return true;
 }
 
 // Slideshow.

@@ -67,6 +67,7 @@ public:
 private:
   void RunInstallation();
   void ShowWaiting(bool waiting);
+  bool FormCloseQuery();
 };
 
 extern TForm1* Form1;

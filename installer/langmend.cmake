@@ -4,12 +4,19 @@ vlm_portable_library(langmend_core
   ${CMAKE_CURRENT_LIST_DIR}/install_rules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/install_procedure.cpp
   ${CMAKE_CURRENT_LIST_DIR}/preflight.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/payload_gate.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/payload_gate.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/room_check.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/extraction_progress.cpp)
 vlm_native_test(langmend_core_test
   SOURCES ${VLM_ROOT}/tests/native/langmend/install_rules_test.cpp
           ${VLM_ROOT}/tests/native/langmend/install_procedure_test.cpp
           ${VLM_ROOT}/tests/native/langmend/payload_gate_test.cpp
           ${VLM_ROOT}/tests/native/langmend/preflight_test.cpp
+          ${VLM_ROOT}/tests/native/langmend/room_check_test.cpp
+          ${VLM_ROOT}/tests/native/langmend/extraction_progress_test.cpp
+  LIBS langmend_core)
+vlm_fuzz_target(extractor_output_fuzz
+  SOURCES ${VLM_ROOT}/tests/fuzz/extractor_output_fuzz.cpp
   LIBS langmend_core)
 
 if(CMAKE_CROSSCOMPILING)
@@ -39,6 +46,9 @@ if(CMAKE_CROSSCOMPILING)
   add_executable(Langmend WIN32
     ${CMAKE_CURRENT_LIST_DIR}/Langmend.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Unit1.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/extractor_process.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/room_probe.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/single_instance.cpp
     ${CMAKE_CURRENT_LIST_DIR}/vcl/vcl.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Langmend.rc)
   target_include_directories(Langmend PRIVATE ${VLM_ROOT} ${_lm_pictures} ${CMAKE_CURRENT_BINARY_DIR})
@@ -74,6 +84,8 @@ if(CMAKE_CROSSCOMPILING)
       SCRIPT ${VLM_ROOT}/tests/e2e/langmend/cd_edition_test.sh TIMEOUT 420)
     vlm_e2e_test(langmend_extraction_failures
       SCRIPT ${VLM_ROOT}/tests/e2e/langmend/extraction_failures_test.sh TIMEOUT 600)
+    vlm_e2e_test(langmend_extraction_progress
+      SCRIPT ${VLM_ROOT}/tests/e2e/langmend/extraction_progress_test.sh TIMEOUT 400)
     vlm_e2e_test(langmend_held_extraction
       SCRIPT ${VLM_ROOT}/tests/e2e/langmend/held_extraction_test.sh TIMEOUT 400)
     vlm_e2e_test(langmend_full_disk

@@ -61,12 +61,6 @@ std::string extraction_refusal(const ExtractorState& e) {
 
 }  // namespace
 
-std::string extraction_wait_caption(unsigned long secondsWaited) {
-  char clock[32];
-  std::snprintf(clock, sizeof clock, "%lu:%02lu", secondsWaited / 60, secondsWaited % 60);
-  return std::string("Rozpakowywanie plików… ") + clock;
-}
-
 bool disk_looks_full(unsigned long long freeBytes) { return freeBytes < kFullDiskBytes; }
 
 std::string extractor_exit_words(unsigned long exitCode) {

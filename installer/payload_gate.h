@@ -20,9 +20,6 @@ struct ExtractorState {
   bool diskFull = false;      // Ended with an error, and the package's drive is (nearly) full
 };
 
-// The status line while "Zainstaluj" waits: "Rozpakowywanie plików… 1:05".
-std::string extraction_wait_caption(unsigned long secondsWaited);
-
 // A drive with less free space than this after a failed extraction was
 // filled by it.
 const unsigned long long kFullDiskBytes = 16ull * 1024 * 1024;

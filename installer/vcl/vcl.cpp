@@ -545,6 +545,9 @@ LRESULT TForm::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
           return 0;
         }
       break;
+    case WM_CLOSE:
+      if (OnCloseQuery && !OnCloseQuery()) return 0;
+      break;
     case WM_DESTROY:
       if (Application->MainForm() == this) PostQuitMessage(0);
       return 0;

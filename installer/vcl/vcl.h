@@ -287,6 +287,9 @@ public:
   void Own(TObject* component) { components_.push_back(component); }
   void RegisterTimer(TTimer* timer) { timers_.push_back(timer); }
   LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
+  // Asked when the window is to be closed (its close button, Alt+F4): false
+  // keeps it open.
+  std::function<bool()> OnCloseQuery;
 
 protected:
   const char* WindowClass() const override { return className_.c_str(); }

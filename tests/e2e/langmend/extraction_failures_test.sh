@@ -1,10 +1,10 @@
 #!/bin/bash
-# A payload that was not unpacked stops "Zainstaluj" with the error box before
-# anything is touched: the game folder stays byte for byte as it was and the
-# window stays on the location screen. Cases: a damaged payload archive (the
-# real 7-Zip fails), no extractor to start. And while the installation waits
-# for a held-back extraction, the player can close the window, with nothing
-# touched.
+# A payload that was not unpacked is told in the status box, and stops
+# "Zainstaluj" with the error box before anything is touched: the game folder
+# stays byte for byte as it was and the window stays on the location screen.
+# Cases: a damaged payload archive (the real 7-Zip fails), no extractor to
+# start. And while the installation waits for a held-back extraction, the
+# player can close the window, after a question, with nothing touched.
 . "$VLM_ROOT/tests/e2e/langmend/langmend-lib.sh"
 lm_begin
 GAME="$WINEPREFIX/drive_c/Gry/Velmora Saga"
@@ -32,6 +32,9 @@ size=$(stat -c %s "$LM_SRC/tr.7z")
 must truncate -s $((size / 2)) "$LM_SRC/tr.7z"
 lm_start
 lm_to_location
+# The status box tells the failure as soon as 7-Zip ends with it.
+expect_eventually "damaged archive: the status" "Nie udało się rozpakować plików"$'\n'"7-Zip zakończył się kodem 2" \
+  30 drv gettext "$LM_TITLE" $ID_STATUS_TEXT
 lm_browse 'C:\Gry\Velmora Saga\VLM.exe'
 expect_refused "damaged archive" "Przyczyna: błąd krytyczny programu 7-Zip \(kod 2\)" error-damaged-archive
 expect_match "damaged archive: what to do" "pobierz paczkę spolszczenia ponownie" "$LM_ERROR_TEXT"
@@ -61,5 +64,8 @@ lm_browse 'C:\Gry\Velmora Saga\VLM.exe'
 must drv click "$LM_TITLE" $ID_ZAINSTALUJ >/dev/null
 expect_eventually "waiting" "v" 15 lm_visible $ID_STATUS_BOX
 lm_close
+box=$(drv msgbox 30000) || fail "no question on closing during the extraction"
+expect_match "closed while waiting: the question" "Przerwać rozpakowywanie\?" "$box"
+must drv msgbox-press 6 10000
 expect_eq "closed while waiting: exit code" 0 "$(e2e_wait_exit 30 $LM_PROG)"
 expect_eq "closed while waiting: game folder byte for byte as it was" "$BEFORE" "$(lm_snapshot "$GAME")"

@@ -1,9 +1,10 @@
 #!/bin/bash
-# The drive of the package fills up during the extraction (a small tmpfs as
-# the package folder): "Zainstaluj" gives the error box that names the full
-# disk as the reason, and nothing in the game folder is touched. Runs in a
-# mount namespace of its own, so the mount ends with the test; skipped
-# (exit 77) where mounting is not permitted.
+# The package on a drive without room for its payload (a small tmpfs as the
+# package folder): "Dalej >" names the drive and the room needed and free,
+# and the welcome screen stays with nothing unpacked. The same folder made
+# read-only: "Dalej >" says so. Given room, "Dalej >" goes on. Runs in a mount
+# namespace of its own, so the mount ends with the test; skipped (exit 77)
+# where mounting is not permitted.
 if [ -z "${LM_MOUNT_NS:-}" ]; then
   if unshare -m --propagation private true 2>/dev/null; then
     LM_MOUNT_NS=1 exec unshare -m --propagation private bash "$0" "$@"
@@ -35,14 +36,46 @@ if ! mount -t tmpfs -o size=${kib}k tmpfs "$LM_SRC" 2>"$E2E_TMP/mount.err"; then
 fi
 must cp -a "$E2E_TMP/package/." "$LM_SRC/"
 
+# Wine takes the mount point for a volume of its own, as Windows takes a
+# drive mounted in a folder: the drive is named by that folder.
+LM_ROOM_TEXT="Na dysku C:\\Spolszczenie jest za mało miejsca, by rozpakować pliki spolszczenia.
+
+Potrzeba: 0,1 GB
+Wolne: 0,0 GB
+
+Zwolnij miejsce na dysku C:\\Spolszczenie i kliknij [Dalej >] jeszcze raz albo skopiuj cały folder paczki spolszczenia na inny dysk i uruchom instalator stamtąd."
+# dalej_refused WHAT TEXT-REGEX: the box on "Dalej >", and still the welcome
+# screen with nothing unpacked.
+dalej_refused() {
+  must drv click "$LM_TITLE" $ID_DALEJ >/dev/null
+  lm_error_box "$1" "$3"
+  expect_match "$1: the box" "$2" "$LM_ERROR_TEXT"
+  expect_eq "$1: still the welcome screen" "ve-" "$(lm_flags $ID_DALEJ)"
+  expect_eq "$1: no credits" "-" "$(lm_visible $ID_LICENCJA)"
+  lm_expect_no_file "$1: nothing unpacked" "$LM_SRC/fld/dane.bin"
+  expect_eq "$1: no extraction" 0 "$(find "$LM_SRC" -newer "$E2E_TMP/started" -type f | grep -vc '/Langmend\.log$')"
+}
+
+touch "$E2E_TMP/started"
 lm_start
-lm_to_location
-lm_browse 'C:\Gry\Velmora Saga\VLM.exe'
-must drv click "$LM_TITLE" $ID_ZAINSTALUJ >/dev/null
-lm_error_box "full disk" error-full-disk
-expect_match "full disk: the reason" "^Nie udało się rozpakować archiwum spolszczenia tr\.7z\..*Przyczyna: na dysku zabrakło miejsca \(.*kod 2\)" "$LM_ERROR_TEXT"
-expect_match "full disk: what to do" "Zwolnij miejsce na dysku" "$LM_ERROR_TEXT"
-expect_eq "full disk: game folder byte for byte as it was" "$BEFORE" "$(lm_snapshot "$GAME")"
-expect_eq "full disk: still on the location screen" "ve-" "$(lm_flags $ID_ZAINSTALUJ)"
+dalej_refused "no room" '^Na dysku C:\\Spolszczenie jest za mało miejsca' no-room
+dalej_refused "no room, clicked again" "Potrzeba: 0,1 GB"
+must drv click "$LM_TITLE" $ID_DALEJ >/dev/null
+box=$(drv msgbox 30000) || fail "no box on \"Dalej >\""
+expect_eq "no room: the box's bytes" "$(cp1250_hex "$LM_ROOM_TEXT")" "$(sed -n 2p <<<"$box")"
+must drv msgbox-press 1 10000
+
+must mount -o remount,ro "$LM_SRC"
+dalej_refused "read-only" "^Nie można zapisywać w folderze, w którym leży paczka spolszczenia:" read-only
+expect_match "read-only: names the folder and what to do" \
+  'C:\\Spolszczenie.*Skopiuj cały folder paczki spolszczenia na dysk twardy i uruchom instalator stamtąd\.' \
+  "$(tr '\n' ' ' <<<"$LM_ERROR_TEXT")"
+
+# Given room, the same click goes on.
+must mount -o remount,rw,size=$((kib + 65536))k "$LM_SRC"
+must drv click "$LM_TITLE" $ID_DALEJ >/dev/null
+expect_eventually "with room: the credits" "v" 30 lm_visible $ID_LICENCJA
+expect_eventually "with room: unpacked" $((32 << 20)) 120 stat -c %s "$LM_SRC/fld/dane.bin"
 lm_close
 expect_eq "exit code" 0 "$(e2e_wait_exit 30 $LM_PROG)"
+expect_eq "game folder byte for byte as it was" "$BEFORE" "$(lm_snapshot "$GAME")"

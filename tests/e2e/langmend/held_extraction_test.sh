@@ -1,7 +1,8 @@
 #!/bin/bash
 # A slow extraction: the extractor is held back until after "Zainstaluj".
-# The installation waits, with nothing touched, showing that it waits, and
-# the window stays responsive; once the extraction has ended, each
+# The location screen shows the extraction's status; the installation waits,
+# with nothing touched, showing that it waits, and the window stays
+# responsive; once the extraction has ended, each
 # preparation stage runs once, in the package's "fld", before the closing
 # message, and the installation ends as usual.
 . "$VLM_ROOT/tests/e2e/langmend/langmend-lib.sh"
@@ -17,12 +18,12 @@ lm_start
 lm_to_location
 expect_ok "the extractor was started by \"Dalej >\"" test -f "$LM_SRC/unloc.started"
 lm_browse 'C:\Gry\Velmora Saga\VLM.exe'
-expect_eq "status box hidden before \"Zainstaluj\"" "-" "$(lm_visible $ID_STATUS_BOX)"
+expect_eq "the extraction's status shown before \"Zainstaluj\"" "v" "$(lm_visible $ID_STATUS_BOX)"
 
 must drv click "$LM_TITLE" $ID_ZAINSTALUJ >/dev/null
 expect_eventually "status box shown while waiting" "v" 15 lm_visible $ID_STATUS_BOX
 first=$(drv gettext "$LM_TITLE" $ID_STATUS_TEXT)
-expect_match "waiting text" "^${WAIT_TEXT}0:0[0-9]\$" "$first"
+expect_match "waiting text" "^${WAIT_TEXT}0%"$'\n'"upłynęło [0-9]+:[0-9][0-9]\$" "$first"
 expect_match "waiting text in code page 1250" "^$(cp1250_hex "$WAIT_TEXT")" \
   "$(drv gettext "$LM_TITLE" $ID_STATUS_TEXT --hex)"
 for id in $ID_ZAINSTALUJ $ID_EXEPATH $ID_BPRZEGLAD $ID_BACKUP $ID_RB_NORMAL $ID_RB_STEAM; do
@@ -31,8 +32,9 @@ done
 e2e_shot waiting >/dev/null
 expect_eq "no message box while waiting" 1 "$(drv msgbox 1500 >/dev/null 2>&1; echo $?)"
 sleep 3
-expect_match "the wait's clock goes on" "^${WAIT_TEXT}0:0[3-9]|^${WAIT_TEXT}0:[1-9][0-9]" \
-  "$(drv gettext "$LM_TITLE" $ID_STATUS_TEXT)"
+later=$(drv gettext "$LM_TITLE" $ID_STATUS_TEXT)
+expect_match "the wait's clock goes on" "^${WAIT_TEXT}0%"$'\n'"upłynęło [0-9]+:[0-9][0-9]\$" "$later"
+expect_ok "the wait's clock moved" test "$later" != "$first"
 expect_eq "game folder untouched while waiting" "$BEFORE" "$(lm_snapshot "$GAME")"
 expect_eq "no stage before the extraction" "" "$(runs)"
 

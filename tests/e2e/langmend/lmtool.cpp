@@ -6,6 +6,8 @@
 //       top-level window TITLE at the start and whenever its text or enabled
 //       state changes (hex: the text's bytes, code page 1250). Ends after
 //       SECONDS, or 2 s after the control was enabled.
+//   lmtool texts TITLE ID SECONDS
+//       As watch, but only the end of SECONDS or of the window ends it.
 //   lmtool shows TITLE ID SECONDS
 //       Prints a line "ms<TAB>visible" for the control ID of the top-level
 //       window TITLE at the start and whenever it is shown or hidden, for
@@ -27,7 +29,10 @@
 //   lmtool close TITLE
 //       Closes the top-level window TITLE as its title bar's close button
 //       does (WM_CLOSE).
+//   lmtool procs NAME...
+//       Prints how many processes of each executable NAME run, one a line.
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -39,12 +44,28 @@
 
 namespace {
 
+// A control of the window at any depth (a group box holds some).
+struct Search {
+  int id;
+  HWND found;
+};
+BOOL CALLBACK FindById(HWND window, LPARAM search) {
+  auto* s = reinterpret_cast<Search*>(search);
+  if (GetDlgCtrlID(window) != s->id) return TRUE;
+  s->found = window;
+  return FALSE;
+}
+
 // The control once its window is on the screen.
 HWND FindControl(const char* title, int id, DWORD start, DWORD limit) {
   HWND control = nullptr;
   while (!control && GetTickCount() - start < limit) {
     HWND top = FindWindowA(nullptr, title);
-    if (top && IsWindowVisible(top)) control = GetDlgItem(top, id);
+    if (top && IsWindowVisible(top)) {
+      Search search = {id, nullptr};
+      EnumChildWindows(top, FindById, reinterpret_cast<LPARAM>(&search));
+      control = search.found;
+    }
     if (!control) Sleep(10);
   }
   if (!control) fprintf(stderr, "lmtool: no control %d in \"%s\"\n", id, title);
@@ -57,6 +78,7 @@ struct Observer {
   int id = 0;
   DWORD start = 0;
   bool shows = false;  // visibility rather than text and enabled state
+  bool untilEnabled = true;  // ends 2 s after the control was enabled
   std::string last;
   DWORD enabledAt = 0;
 };
@@ -139,7 +161,8 @@ void PumpMessages() {
   while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
 }
 
-int Observe(const char* title, int id, int seconds, bool shows) {
+int Observe(const char* title, int id, int seconds, bool shows, bool untilEnabled = true) {
+  observer.untilEnabled = untilEnabled;
   observer.title = title;
   observer.id = id;
   observer.shows = shows;
@@ -170,7 +193,8 @@ int Observe(const char* title, int id, int seconds, bool shows) {
       fflush(stdout);
     });
     if (!more) return 1;
-    if (observer.enabledAt && GetTickCount() - observer.enabledAt > 2000) break;
+    if (observer.untilEnabled && observer.enabledAt && GetTickCount() - observer.enabledAt > 2000)
+      break;
     PumpMessages();
     Sleep(20);
   }
@@ -261,11 +285,28 @@ int Close(const char* title) {
   return 0;
 }
 
+int Processes(int count, char** names) {
+  for (int i = 0; i < count; ++i) {
+    int running = 0;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32 entry = {};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry))
+      if (lstrcmpiA(entry.szExeFile, names[i]) == 0) ++running;
+    CloseHandle(snapshot);
+    printf("%d\n", running);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 5 && std::string(argv[1]) == "watch")
     return Observe(argv[2], atoi(argv[3]), atoi(argv[4]), false);
+  if (argc == 5 && std::string(argv[1]) == "texts")
+    return Observe(argv[2], atoi(argv[3]), atoi(argv[4]), false, false);
+  if (argc >= 3 && std::string(argv[1]) == "procs") return Processes(argc - 2, argv + 2);
   if (argc == 5 && std::string(argv[1]) == "shows")
     return Observe(argv[2], atoi(argv[3]), atoi(argv[4]), true);
   if ((argc == 4 || argc == 7) && std::string(argv[1]) == "ticks") {
@@ -280,7 +321,7 @@ int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "hold") return Hold(argv[2], atoi(argv[3]));
   if (argc == 3 && std::string(argv[1]) == "close") return Close(argv[2]);
   fprintf(stderr,
-          "usage: lmtool watch TITLE ID SECONDS | lmtool shows TITLE ID SECONDS | "
-          "lmtool hold FILE SECONDS | lmtool close TITLE\n");
+          "usage: lmtool watch|texts|shows TITLE ID SECONDS | lmtool hold FILE SECONDS | "
+          "lmtool close TITLE | lmtool procs NAME...\n");
   return 2;
 }

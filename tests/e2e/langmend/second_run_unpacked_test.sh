@@ -30,7 +30,10 @@ lm_start
 lm_to_location
 lm_browse 'C:\Gry\Druga\VLM.exe'
 must drv click "$LM_TITLE" $ID_ZAINSTALUJ >/dev/null
-expect_eventually "the installation waits for the extraction" "v" 15 lm_visible $ID_STATUS_BOX
+# The status box shows the extraction from the location screen on: the
+# held "Zainstaluj" tells that the installation waits.
+zainstaluj_held() { lm_flags $ID_ZAINSTALUJ | cut -c1-2; }
+expect_eventually "the installation waits for the extraction" "v-" 15 zainstaluj_held
 # By now the battle watcher has ticked for half a minute, the import one
 # every five seconds.
 expect_eq "no stage while the extraction is held" "battle import" "$(runs)"

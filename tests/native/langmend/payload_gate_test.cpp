@@ -112,16 +112,6 @@ TEST(PayloadGate, EachStageStartedOnceOrThePackageIsIncomplete) {
   }
 }
 
-TEST(PayloadGate, WaitCaptionCountsMinutesAndSeconds) {
-  const struct {
-    unsigned long seconds;
-    const char* clock;
-  } cases[] = {{0, "0:00"}, {9, "0:09"}, {61, "1:01"}, {600, "10:00"}};
-  for (const auto& c : cases)
-    EXPECT_EQ(langmend::extraction_wait_caption(c.seconds),
-              std::string("Rozpakowywanie plików… ") + c.clock);
-}
-
 }  // namespace
 
 // A script this run's extraction produced starts at once; one an earlier run
