@@ -412,7 +412,6 @@ void TForm1::Button1Click(TObject*) {
   discspace->Hide();
   Label2->Hide();
   Licencja->Show();
-  Button1->SetEnabled(false);
   Button1->Hide();
   Zgoda->Show();
   Timer4->SetEnabled(true);

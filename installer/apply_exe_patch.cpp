@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "installer/apply_exe_patch_rules.h"
+#include "installer/patch_target.h"
 #include "installer/patch_trailer.h"
 #include "installer/win_file.h"
 
@@ -107,17 +108,7 @@ class BackupOfExecutable : public ReplacedFile {
     FileHandle file(CreateFileA(backup_, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!file.valid()) return remember(GetLastError());
-    std::uint64_t size = 0;
-    std::uint32_t crc = 0;
-    for (;;) {
-      DWORD got = 0;
-      if (!ReadFile(file.get(), buffer_.data(), static_cast<DWORD>(buffer_.size()), &got, nullptr))
-        return remember(GetLastError());
-      if (got == 0) break;
-      crc = crc32_update(crc, buffer_.data(), got);
-      size += got;
-    }
-    stamp = {size, crc};
+    if (!stamp_open_file(file.get(), buffer_, stamp)) return remember(GetLastError());
     return true;
   }
   void remove_backup() override { DeleteFileA(backup_); }

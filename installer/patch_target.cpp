@@ -20,19 +20,24 @@ FileHandle open_for_reading(const std::string& path) {
 
 }  // namespace
 
+bool stamp_open_file(HANDLE file, std::vector<unsigned char>& buffer, FileStamp& stamp) {
+  stamp = {0, 0};
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(file, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr))
+      return false;
+    if (got == 0) return true;
+    stamp.crc = crc32_update(stamp.crc, buffer.data(), got);
+    stamp.size += got;
+  }
+}
+
 FileStamp stamp_file(const std::string& path) {
   FileHandle file = open_for_reading(path);
   if (!file.valid()) fail_read(path);
   std::vector<unsigned char> piece(1 << 16);
   FileStamp stamp{0, 0};
-  for (;;) {
-    DWORD got = 0;
-    if (!ReadFile(file.get(), piece.data(), static_cast<DWORD>(piece.size()), &got, nullptr))
-      fail_read(path);
-    if (got == 0) break;
-    stamp.crc = crc32_update(stamp.crc, piece.data(), got);
-    stamp.size += got;
-  }
+  if (!stamp_open_file(file.get(), piece, stamp)) fail_read(path);
   return stamp;
 }
 

@@ -5,30 +5,12 @@
 #include <vector>
 
 #include "installer/extractor_process.h"
+#include "installer/win_file.h"
 
 namespace {
 
 std::string WithSlash(const std::string& folder) {
   return !folder.empty() && folder.back() == '\\' ? folder : folder + "\\";
-}
-
-// A file can be created in the folder (a CD, DVD or read-only folder takes
-// none). Created here rather than by GetTempFileName, which under Wine
-// reports success when the file could not be created.
-bool Writable(const std::string& folder) {
-  for (DWORD attempt = 0; attempt < 16; ++attempt) {
-    char name[32];
-    wsprintfA(name, "~langmend%08lX.tmp", GetTickCount() + attempt);
-    HANDLE file = CreateFileA((WithSlash(folder) + name).c_str(), GENERIC_WRITE, 0, nullptr,
-                              CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE,
-                              nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
-      CloseHandle(file);
-      return true;
-    }
-    if (GetLastError() != ERROR_FILE_EXISTS) return false;
-  }
-  return false;
 }
 
 bool ListArchive(const std::string& folder, const std::string& extractor,
@@ -52,7 +34,7 @@ langmend::RoomFacts ProbeRoom(const std::string& folder, const std::string& extr
                               const std::string& archive) {
   langmend::RoomFacts facts;
   facts.folder = folder;
-  facts.writable = Writable(folder);
+  facts.writable = create_probe_file(folder) == 0;
   if (!facts.writable) return facts;
 
   char volume[MAX_PATH] = "";

@@ -28,6 +28,28 @@ class FileHandle {
   HANDLE h_;
 };
 
+// Whether a new file can be created in the folder: 0, or the system's error.
+// The probe is made here and goes when its handle closes; GetTempFileName
+// is not used for it, since under Wine it reports success on a read-only
+// mount where no file could be created.
+inline DWORD create_probe_file(const std::string& folder) {
+  const std::string prefix =
+      !folder.empty() && folder.back() == '\\' ? folder : folder + "\\";
+  for (DWORD attempt = 0; attempt < 16; ++attempt) {
+    char name[32];
+    wsprintfA(name, "~langmend%08lX.tmp", GetTickCount() + attempt);
+    HANDLE file = CreateFileA((prefix + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      CloseHandle(file);
+      return 0;
+    }
+    const DWORD code = GetLastError();
+    if (code != ERROR_FILE_EXISTS) return code;
+  }
+  return ERROR_FILE_EXISTS;
+}
+
 // The system's text for an error code, without its trailing period, and the
 // code: "Odmowa dostępu (5)".
 inline std::string system_error_text(DWORD code) {

@@ -86,12 +86,8 @@ langmend::OpenCheck WinFileActions::open_for_patch(const std::string& exePath) {
   }
   std::string folder = exePath.substr(0, exePath.find_last_of("\\/:") + 1);
   if (folder.empty()) folder = ".";
-  char probe[MAX_PATH];
-  if (!GetTempFileNameA(folder.c_str(), "lmp", 0, probe)) {
-    const DWORD code = GetLastError();
+  if (const DWORD code = create_probe_file(folder))
     return {code == ERROR_ACCESS_DENIED ? Kind::Denied : Kind::Other, system_error_text(code)};
-  }
-  DeleteFileA(probe);
   return {};
 }
 
