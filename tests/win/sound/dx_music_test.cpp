@@ -58,7 +58,7 @@ TEST_F(MidiPorts, OnlySoftwareSynthesizersWithTheirAbilities) {
     EXPECT_EQ(want[i].dls, e.supportsDls) << i;
     EXPECT_EQ(want[i].reverb, e.supportsReverb) << i;
     EXPECT_EQ(want[i].chorus, e.supportsChorus) << i;
-    EXPECT_STREQ(want[i].name, e.name) << i;  // code page 1250
+    EXPECT_STREQ(want[i].name, e.name) << i;  // UTF-8, whatever the code page
     EXPECT_EQ(GetPortCapabilities(i + 1), e.caps) << i;
   }
   EXPECT_TRUE(IsPreferredSynthPort(settings.midiPorts[2].portGuid));
