@@ -372,9 +372,28 @@ TEST_F(SettingsStore, SoundDriverIndexBeyondTheListFallsBackToTheFirst) {
   }
 }
 
-void WriteControlsFileForTest() {
+bool controlsFileSaved = true;  // what the stand-in controls file reports
+
+bool WriteControlsFileForTest() {
   ++controlsFileWrites;
   graphicsExistedAtControlsWrite = ValueExists("Graphics");
+  return controlsFileSaved;
+}
+
+// The controls file could not be put in place: the player is told, and the
+// registry values are saved all the same.
+TEST_F(SettingsStore, AControlsFileNotSavedIsSaidAndTheRestIsSaved) {
+  settings.graphics = 0x11100021;
+  controlsFileSaved = false;
+  EXPECT_EQ(0, SaveSettings());
+  controlsFileSaved = true;
+  EXPECT_EQ((std::vector<std::string>{
+                "Nie zapisano ustawień sterowania: nie można zapisać pliku vlminput.cfg w folderze gry "
+                "(być może używa go gra albo inny program). Proszę zamknąć grę i zapisać ustawienia "
+                "ponownie."}),
+            shownErrors);
+  EXPECT_TRUE(ValueExists("Graphics"));
+  EXPECT_TRUE(ValueExists("MidiOptions"));
 }
 
 TEST_F(SettingsStore, SavingWritesExactlyTheSixValues) {
@@ -459,13 +478,15 @@ TEST_F(SettingsStore, AppPathIsAlwaysATerminatedText) {
             debugLines);
 }
 
-// Stands in for GetDriveTypeA: the drives listed are CD-ROM drives, asked
+// Stands in for GetDriveTypeW: the drives listed are CD-ROM drives, asked
 // for by their roots ("d:\\"), as the function documents.
 std::string cdromDrives;
 std::vector<std::string> queriedDrives;
-UINT WINAPI FakeDriveType(const char *root) {
+UINT WINAPI FakeDriveType(const wchar_t *wideRoot) {
+  std::string root;
+  for (const wchar_t *c = wideRoot; *c; ++c) root += static_cast<char>(*c);
   queriedDrives.push_back(root);
-  if (strlen(root) == 3 && root[1] == ':' && root[2] == '\\' &&
+  if (root.size() == 3 && root[1] == ':' && root[2] == '\\' &&
       cdromDrives.find(static_cast<char>(tolower(root[0]))) !=
           std::string::npos)
     return DRIVE_CDROM;
@@ -533,4 +554,4 @@ TEST_F(SettingsStore, DataDriveWithoutTheKey) {
 
 }  // namespace
 
-void WriteControlsFile() { WriteControlsFileForTest(); }
+bool WriteControlsFile() { return WriteControlsFileForTest(); }
