@@ -77,11 +77,56 @@ bool RunsElevated() {
   return full;
 }
 
+bool QueryText(HKEY key, const wchar_t *name, char *buffer, DWORD size);
+
+// Where Windows keeps this user's virtualised copies of the game's
+// settings (Vista and later with UAC on, for a legacy program writing
+// where only an administrator may; Windows' "Registry Virtualization"
+// names HKEY_USERS\<SID>_Classes\VirtualStore\Machine\Software, that is
+// HKCU\Software\Classes\VirtualStore\MACHINE\SOFTWARE, with Wow6432Node
+// below it for a 32-bit program on 64-bit Windows; the files go to
+// %LOCALAPPDATA%\VirtualStore\ and the path without its drive). A copy
+// exists when the game, started normally, has written its key or its
+// controls file there: only then does it read other settings than an
+// elevated VLMConfig writes.
+const wchar_t *const kVirtualKeys[] = {
+    L"Software\\Classes\\VirtualStore\\MACHINE\\SOFTWARE\\Brennick Arts, Inc\\Velmora Saga\\1.00",
+    L"Software\\Classes\\VirtualStore\\MACHINE\\SOFTWARE\\WOW6432Node\\Brennick Arts, Inc\\Velmora "
+    L"Saga\\1.00",
+};
+
+bool VirtualCopyExists() {
+  for (const wchar_t *path : kVirtualKeys) {
+    HKEY key;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) == ERROR_SUCCESS) {
+      RegCloseKey(key);
+      return true;
+    }
+  }
+  wchar_t local[MAX_PATH];
+  DWORD n = GetEnvironmentVariableW(L"LOCALAPPDATA", local, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return false;
+  char folder[3 * MAX_PATH] = "";
+  HKEY key;
+  if (!OpenGameKey(kRead, &key)) return false;
+  bool read = QueryText(key, L"AppPath", folder, sizeof folder);
+  RegCloseKey(key);
+  std::wstring game = Widen(folder);
+  // "C:\Gry\Velmora" keeps "Gry\Velmora"; a path without a drive letter
+  // (a network share) is not virtualised.
+  if (!read || game.size() < 3 || game[1] != L':' || game[2] != L'\\') return false;
+  std::wstring copy = std::wstring(local) + L"\\VirtualStore\\" + game.substr(3);
+  if (!copy.empty() && copy.back() != L'\\') copy += L'\\';
+  copy += L"vlminput.cfg";
+  return GetFileAttributesW(copy.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 // The note that the game must be started the same way, once for each
 // Windows user: shown at every start it would only be noise to one who
-// always starts both as administrator.
+// always starts both as administrator, and where nothing is virtualised
+// (XP, UAC off, the built-in Administrator, Wine) it would not be true.
 void NoteElevationOnce() {
-  if (!ElevationQuery()) return;
+  if (!ElevationQuery() || !VirtualCopyExists()) return;
   HKEY key;
   if (RegCreateKeyExW(HKEY_CURRENT_USER, kNoteKey, 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE,
                       nullptr, &key, nullptr) != ERROR_SUCCESS)

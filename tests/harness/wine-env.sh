@@ -62,7 +62,7 @@ wine_use_locale() {
   else
     wine_base="$VLM_WINE_ROOT/base-$1"
   fi
-  wine_base_recipe="$VLM_WINE_ARCH, $1, virtual desktop, Marlett, elevation note seen"
+  wine_base_recipe="$VLM_WINE_ARCH, $1, virtual desktop, Marlett"
 }
 wine_use_locale "${VLM_WINE_LOCALE:-pl_PL}" || return 1 2>/dev/null || exit 1
 
@@ -108,10 +108,7 @@ wine_prepare_base() {
       (vlm_without_fds timeout 60 $VLM_WINE reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f) </dev/null >/dev/null 2>&1 &&
       # Wine has no "MS Sans Serif"; a condensed face comes closest to its
       # widths, so that texts fit the controls made for it.
-      (vlm_without_fds timeout 60 $VLM_WINE reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'MS Sans Serif' /d 'DejaVu Sans Condensed' /f) </dev/null >/dev/null 2>&1 &&
-      # Wine gives every process an elevated token: VLMConfig's one note
-      # about it counts as seen, so that no test meets the box.
-      (vlm_without_fds timeout 60 $VLM_WINE reg add 'HKCU\Software\Velmora Saga PL' /v VLMConfigElevatedNote /t REG_DWORD /d 1 /f) </dev/null >/dev/null 2>&1 ||
+      (vlm_without_fds timeout 60 $VLM_WINE reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'MS Sans Serif' /d 'DejaVu Sans Condensed' /f) </dev/null >/dev/null 2>&1 ||
       { echo "cannot set the virtual desktop" >&2; exit 1; }
     (vlm_without_fds timeout 60 wineserver -w) </dev/null >/dev/null 2>&1
     # Wine draws the caption buttons with Marlett, which it does not find in

@@ -217,24 +217,92 @@ TEST_F(SettingsStore, AKeyThatCannotBeWrittenAsksForAdministratorRights) {
 }
 
 // Elevated beside a filtered token, the start says once for this Windows
-// user that the game must be started the same way.
-TEST_F(SettingsStore, AnElevatedStartNotesItOnce) {
-  const char note[] =
-      "VLMConfig działa z uprawnieniami administratora. Grę należy uruchamiać w ten sam "
-      "sposób (jako administrator), inaczej może nie widzieć zapisanych tu ustawień.";
+// user that the game must be started the same way, but only where the game
+// has settings of its own in this user's virtual store: its key, or its
+// controls file. A clean start (Wine's elevated token, UAC off) says
+// nothing.
+void ForgetNoteShown() {
   HKEY noteKey;
   if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Velmora Saga PL", 0, KEY_SET_VALUE, &noteKey) ==
       ERROR_SUCCESS) {
     RegDeleteValueA(noteKey, "VLMConfigElevatedNote");
     RegCloseKey(noteKey);
   }
-  EXPECT_EQ(0, CheckRegistryKeys());
-  EXPECT_TRUE(notes.empty());
-  elevated = true;
-  EXPECT_EQ(0, CheckRegistryKeys());
-  EXPECT_EQ(0, CheckRegistryKeys());
-  EXPECT_EQ(std::vector<std::string>{note}, notes);
+}
+
+const char kVirtualKey[] =
+    "Software\\Classes\\VirtualStore\\MACHINE\\SOFTWARE\\Brennick Arts, Inc\\Velmora Saga\\1.00";
+const char kVirtualKey64[] =
+    "Software\\Classes\\VirtualStore\\MACHINE\\SOFTWARE\\WOW6432Node\\Brennick Arts, Inc\\Velmora "
+    "Saga\\1.00";
+
+TEST_F(SettingsStore, AnElevatedStartNotesAVirtualisedCopyOnce) {
+  const char note[] =
+      "VLMConfig działa z uprawnieniami administratora. Grę należy uruchamiać w ten sam "
+      "sposób (jako administrator), inaczej może nie widzieć zapisanych tu ustawień.";
+  // A local application data folder of the test's own, and a game folder
+  // with Polish letters whose virtualised controls file may be planted.
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring local = std::wstring(temp) + L"vlm-store-local";
+  const std::wstring copyFolder = local + L"\\VirtualStore\\Gry\\Żółta Gęś";
+  const std::wstring copy = copyFolder + L"\\vlminput.cfg";
+  CreateDirectoryW(local.c_str(), nullptr);
+  CreateDirectoryW((local + L"\\VirtualStore").c_str(), nullptr);
+  CreateDirectoryW((local + L"\\VirtualStore\\Gry").c_str(), nullptr);
+  CreateDirectoryW(copyFolder.c_str(), nullptr);
+  SetEnvironmentVariableW(L"LOCALAPPDATA", local.c_str());
+  const std::wstring appPath = L"C:\\Gry\\Żółta Gęś\\";
+  HKEY game;
+  ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, kGameKey, 0, KEY_SET_VALUE, &game));
+  RegSetValueExW(game, L"AppPath", 0, REG_SZ, reinterpret_cast<const BYTE *>(appPath.c_str()),
+                 static_cast<DWORD>((appPath.size() + 1) * sizeof(wchar_t)));
+  RegCloseKey(game);
+
+  const struct {
+    const char *what;
+    bool elevated;
+    const char *plantedKey;  // null: none
+    bool plantedFile;
+    bool noted;
+  } cases[] = {
+      {"a clean start, elevated", true, nullptr, false, false},
+      {"not elevated, a copy of the key", false, kVirtualKey, false, false},
+      {"elevated, a copy of the key", true, kVirtualKey, false, true},
+      {"elevated, a copy under Wow6432Node", true, kVirtualKey64, false, true},
+      {"elevated, a copy of the controls file", true, nullptr, true, true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    ForgetNoteShown();
+    notes.clear();
+    HKEY planted = nullptr;
+    if (c.plantedKey)
+      ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, c.plantedKey, 0, nullptr, 0,
+                                               KEY_ALL_ACCESS, nullptr, &planted, nullptr));
+    if (c.plantedFile) {
+      HANDLE file = CreateFileW(copy.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+      ASSERT_NE(INVALID_HANDLE_VALUE, file);
+      CloseHandle(file);
+    }
+    elevated = c.elevated;
+    EXPECT_EQ(0, CheckRegistryKeys());
+    EXPECT_EQ(0, CheckRegistryKeys());  // once only
+    EXPECT_EQ(c.noted ? std::vector<std::string>{note} : std::vector<std::string>{}, notes);
+    if (planted) {
+      RegCloseKey(planted);
+      SHDeleteKeyA(HKEY_CURRENT_USER, "Software\\Classes\\VirtualStore\\MACHINE\\SOFTWARE\\Brennick Arts, Inc");
+      SHDeleteKeyA(HKEY_CURRENT_USER,
+                   "Software\\Classes\\VirtualStore\\MACHINE\\SOFTWARE\\WOW6432Node\\Brennick Arts, Inc");
+    }
+    DeleteFileW(copy.c_str());
+  }
   EXPECT_TRUE(shownErrors.empty());
+  ForgetNoteShown();
+  RemoveDirectoryW(copyFolder.c_str());
+  RemoveDirectoryW((local + L"\\VirtualStore\\Gry").c_str());
+  RemoveDirectoryW((local + L"\\VirtualStore").c_str());
+  RemoveDirectoryW(local.c_str());
 }
 
 TEST_F(SettingsStore, LoadingAKeyWithoutValuesGivesTheDefaults) {
