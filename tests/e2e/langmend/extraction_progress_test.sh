@@ -17,8 +17,9 @@ head -c $((64 << 20)) /dev/urandom >"$payload/fld/dane.bin"
 must "$VLM_ROOT/package/pack-payload.sh" "$payload" "$LM_SRC/tr.7z"
 lm_hold_extractor
 lm_release_extractor
-# 7-Zip runs 100 ms of every 2000.
-echo 1900 >"$LM_SRC/unloc.slow"
+# 7-Zip runs 20 ms of every 2000: the percentage rises in steps of a few,
+# and the close comes well before the end.
+echo 1980 >"$LM_SRC/unloc.slow"
 
 # Records the status text from inside Langmend until its window is gone.
 record_status() {

@@ -6,9 +6,10 @@
 // runs unloc-real.exe with its own arguments, in the same working directory
 // and with its own standard handles (Langmend reads the progress), and ends
 // with that program's exit code. While unloc.slow exists the real
-// extractor's threads are suspended, after every 100 ms it ran, for as many
+// extractor's threads are suspended, after every 20 ms it ran, for as many
 // milliseconds as the file's number says (400 if none), so that a test can
-// watch the extraction's progress.
+// watch the extraction's progress in small steps (a payload that does not
+// compress is copied through in a few hundred milliseconds).
 #include <windows.h>
 #include <tlhelp32.h>
 
@@ -104,7 +105,7 @@ int main() {
   if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
                       &process))
     return 100;
-  while (WaitForSingleObject(process.hProcess, 100) == WAIT_TIMEOUT) {
+  while (WaitForSingleObject(process.hProcess, 20) == WAIT_TIMEOUT) {
     const DWORD pause = command == "x" ? PauseMs(folder + "unloc.slow") : 0;
     if (!pause) continue;
     Pause(process.dwProcessId, true);
