@@ -7,6 +7,10 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
+
+#include "installer/patch/transient_hold.h"
+#include "installer/patch/win/win_text.h"
 
 #include "tests/win/patch/test_files.h"
 
@@ -74,19 +78,75 @@ TEST_F(WinInstallActions, ExecutableOpenedAsThePatchOpensIt) {
 TEST_F(WinInstallActions, StepsReturnTheSystemsText) {
   Actions actions(dir_);
   const std::string copy = dir_ + "\\vlmold.exe";
-  EXPECT_EQ(actions.copy_file(exe_, copy, false), "");
+  EXPECT_EQ(actions.copy_file(exe_, copy, false).text, "");
   EXPECT_TRUE(actions.same_contents(exe_, copy));
-  EXPECT_NE(actions.copy_file(exe_, copy, false), "");
+  const langmend::StepResult exists = actions.copy_file(exe_, copy, false);
+  EXPECT_NE(exists.text, "");
+  EXPECT_EQ(exists.code, static_cast<unsigned long>(ERROR_FILE_EXISTS));
   write_all(exe_, "MZ gamf");
   EXPECT_FALSE(actions.same_contents(exe_, copy));
-  EXPECT_EQ(actions.copy_file(exe_, copy, true), "");
+  EXPECT_EQ(actions.copy_file(exe_, copy, true).text, "");
   EXPECT_TRUE(actions.same_contents(exe_, copy));
-  const std::string missing = actions.delete_file(dir_ + "\\brak.exe");
-  EXPECT_NE(missing.find("(2)"), std::string::npos) << missing;
+  const langmend::StepResult missing = actions.delete_file(dir_ + "\\brak.exe");
+  EXPECT_NE(missing.text.find("(2)"), std::string::npos) << missing.text;
+  EXPECT_EQ(missing.code, static_cast<unsigned long>(ERROR_FILE_NOT_FOUND));
   std::uint64_t size = 0;
   EXPECT_TRUE(actions.file_size(exe_, size));
   EXPECT_EQ(size, 7u);
   EXPECT_FALSE(actions.is_our_utility(exe_));
+}
+
+std::vector<std::wstring> streams_deleted;
+HANDLE scanner = INVALID_HANDLE_VALUE;
+int pauses = 0;
+
+BOOL WINAPI record_stream_deletion(LPCWSTR path) {
+  streams_deleted.push_back(path);
+  SetLastError(ERROR_FILE_NOT_FOUND);
+  return FALSE;
+}
+
+// Every copy into the game folder loses the downloaded zip's mark (the
+// Zone.Identifier stream), whether it had one or not. Wine keeps no
+// alternate streams on its Unix folders: the names DeleteFileW is given are
+// looked at.
+TEST_F(WinInstallActions, CopiesLoseTheMarkOfTheWeb) {
+  streams_deleted.clear();
+  delete_stream = record_stream_deletion;
+  Actions actions(dir_);
+  const std::string copy = dir_ + "\\vlmconfig.exe";
+  EXPECT_TRUE(actions.copy_file(exe_, copy, false).ok());
+  EXPECT_TRUE(actions.copy_file(exe_, copy, true).ok());
+  EXPECT_FALSE(actions.copy_file(exe_, copy, false).ok());  // no copy, no stream to remove
+  delete_stream = DeleteFileW;
+  const std::wstring stream = widen(copy + ":Zone.Identifier");
+  EXPECT_EQ(streams_deleted, (std::vector<std::wstring>{stream, stream}));
+}
+
+// The check of a copy opens it while a scanner may still hold it: it waits
+// the hold out.
+TEST_F(WinInstallActions, CopyCheckWaitsOutAScannersHold) {
+  Actions actions(dir_);
+  const std::string copy = dir_ + "\\field.loc";
+  ASSERT_TRUE(actions.copy_file(exe_, copy, false).ok());
+  scanner = CreateFileA(copy.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(scanner, INVALID_HANDLE_VALUE);
+  pauses = 0;
+  install_pause = [](unsigned) {
+    ++pauses;
+    CloseHandle(scanner);
+    scanner = INVALID_HANDLE_VALUE;
+  };
+  EXPECT_TRUE(actions.same_contents(exe_, copy));
+  EXPECT_EQ(pauses, 1);
+  // A hold that stays: every pause used, then "not the same".
+  scanner = CreateFileA(copy.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  pauses = 0;
+  install_pause = [](unsigned) { ++pauses; };
+  EXPECT_FALSE(actions.same_contents(exe_, copy));
+  EXPECT_EQ(pauses, static_cast<int>(transient::kTries) - 1);
+  CloseHandle(scanner);
+  install_pause = [](unsigned ms) { Sleep(ms); };
 }
 
 // The log goes beside the installer, in CR LF; where that folder cannot be
