@@ -1,7 +1,5 @@
 #include "installer/Unit1.h"
 
-#include <shellapi.h>
-
 #include <initializer_list>
 
 #include "installer/install/extraction_progress.h"
@@ -9,6 +7,9 @@
 #include "installer/install/install_procedure.h"
 #include "installer/install/install_rules.h"
 #include "installer/install/payload_gate.h"
+#include "installer/install/room_check.h"
+#include "installer/win/install_log.h"
+#include "installer/win/package_folder.h"
 #include "installer/win/room_probe.h"
 #include "installer/patch/win/win_file.h"
 #include "installer/win/win_install_actions.h"
@@ -51,14 +52,26 @@ TNotifyEvent Bind(TForm1* form, void (TForm1::*handler)(TObject*)) {
 // the package's files lie.
 std::string SourceFolder() { return Form1->FileListBox1->Directory(); }
 
-// Starts a stage script in a command window. The shell gets the script's
-// full path: a relative name with a working folder would be looked up inside
-// that folder.
+InstallLog& RunLog() { return run_log(SourceFolder()); }
+
+// A box of the run: logged, and naming the log.
+void ShowLogged(const std::string& text, UINT icon) {
+  RunLog().write("Komunikat: " + text);
+  MessageBoxA(Form1->Handle(), langmend::with_log_path(text, RunLog().path()).c_str(),
+              Application->Title.c_str(), MB_OK | icon);
+}
+
+// Starts a stage script in a command window, as the field script is started
+// (the command interpreter itself, the script's folder its working folder):
+// neither the shell's verb for .bat files nor cmd's AutoRun decides what
+// runs. Full paths: a relative name would be looked up inside the folder.
 void StartScript(const std::string& script, const std::string& folder) {
   const std::string source = SourceFolder();
   const std::string path = langmend::script_full_path(source, script);
   const std::string dir = langmend::script_full_path(source, folder);
-  ShellExecuteA(nullptr, "Open", path.c_str(), nullptr, dir.c_str(), SW_SHOW);
+  const std::string error = start_command_script(path, dir);
+  RunLog().write("Uruchomienie " + path + ": " + (error.empty() ? "OK" : error));
+  if (!error.empty()) ShowLogged(langmend::stage_start_failure(path, error), MB_ICONEXCLAMATION);
 }
 
 std::string ExtractorPath(const std::string& folder) {
@@ -87,9 +100,9 @@ void PollExtractor() {
   extraction_ended = GetTickCount();
   extractor.phase = langmend::ExtractorState::Phase::Ended;
   extractor.exitCode = code;
-  ULARGE_INTEGER freeBytes;
-  if (code != 0 && GetDiskFreeSpaceExA(SourceFolder().c_str(), &freeBytes, nullptr, nullptr))
-    extractor.diskFull = langmend::disk_looks_full(freeBytes.QuadPart);
+  unsigned long long freeBytes = 0;
+  if (code != 0 && FreeBytes(SourceFolder(), freeBytes))
+    extractor.diskFull = langmend::disk_looks_full(freeBytes);
 }
 
 // The status box: the extraction's percentage, the time waited and left, or
@@ -113,14 +126,6 @@ void ShowExtractionStatus() {
   }
   if (status->Caption() != text) status->SetCaption(text);
   Form1->ProgressBar1->SetPosition(langmend::extraction_bar(extractor, percent));
-}
-
-// The presence test of a watcher: the script can be opened for reading (a
-// file still being written cannot). Held open, it is not rewritten while it
-// is being started.
-FileHandle OpenStageScript(const std::string& script) {
-  return FileHandle(CreateFileA(script.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 // A watcher's tick. An earlier run's script in the package's "fld" waits
@@ -163,7 +168,7 @@ class WinInstallActions : public WinFileActions {
 public:
   bool waiting = false;  // the payload is still being unpacked
 
-  WinInstallActions() : WinFileActions(SourceFolder()) {}
+  WinInstallActions() : WinFileActions(RunLog()) {}
 
   bool payload_ready() override {
     PollExtractor();
@@ -382,10 +387,8 @@ TForm1::TForm1() : TForm("TForm1", 503, 410, kApplicationTitle) {
   OnCloseQuery = [this] { return FormCloseQuery(); };
 
   const std::string stages = langmend::stage_folder("", FileListBox1->Directory());
-  import_left_by_earlier_run =
-      GetFileAttributesA((stages + "import.bat").c_str()) != INVALID_FILE_ATTRIBUTES;
-  battle_left_by_earlier_run =
-      GetFileAttributesA((stages + "battle.bat").c_str()) != INVALID_FILE_ATTRIBUTES;
+  import_left_by_earlier_run = FileExists(stages + "import.bat");
+  battle_left_by_earlier_run = FileExists(stages + "battle.bat");
 }
 
 // "Dalej >": the payload is unpacked in the background while the credits
@@ -395,6 +398,13 @@ TForm1::TForm1() : TForm("TForm1", 503, 410, kApplicationTitle) {
 // the welcome screen stays with nothing unpacked.
 void TForm1::Button1Click(TObject*) {
   const std::string folder = SourceFolder();
+  // A folder the scripts cannot run in, or a package that is not there
+  // (started from inside the zip): said at once, nothing looked at further.
+  const std::string misplaced = langmend::package_refusal(folder, MissingPackageFiles(folder));
+  if (!misplaced.empty()) {
+    ShowLogged(misplaced, MB_ICONEXCLAMATION);
+    return;
+  }
   // Disabled, it takes no click queued while the archive is being listed.
   Button1->SetEnabled(false);
   const HCURSOR cursor = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
@@ -402,7 +412,7 @@ void TForm1::Button1Click(TObject*) {
       langmend::room_refusal(ProbeRoom(folder, ExtractorPath(folder), "tr.7z"));
   SetCursor(cursor);
   if (!refusal.empty()) {
-    MessageBoxA(Handle(), refusal.c_str(), Application->Title.c_str(), MB_OK | MB_ICONEXCLAMATION);
+    ShowLogged(refusal, MB_ICONEXCLAMATION);
     Button1->SetEnabled(true);
     return;
   }
@@ -484,6 +494,11 @@ void TForm1::RunInstallation() {
   WinInstallActions actions;
   try {
     langmend::run_installation(pending_request, gamedir, actions);
+  } catch (const std::exception& e) {
+    // Every refusal and stop is in the log, and its box names the log.
+    release();
+    RunLog().write(std::string("Komunikat: ") + e.what());
+    throw std::runtime_error(langmend::with_log_path(e.what(), RunLog().path()));
   } catch (...) {
     release();
     throw;

@@ -300,17 +300,19 @@ void Installation::install() {
   if (!problems_.empty()) {
     std::string text = "Gra została spolszczona, ale nie wszystko się udało:\n";
     for (const std::string& problem : problems_) text += "\n" + problem + "\n";
-    a_.show_message(text);
+    a_.show_message(with_log_path(text, a_.log_path()));
   }
   a_.show_message(kClosingMessage);
   const std::string error = a_.start_script(fld_ + script_, fld_);
   a_.log("Uruchomienie " + fld_ + script_ + ": " + result_text(error));
   if (!error.empty()) {
-    a_.show_message("Nie udało się uruchomić ostatniego etapu instalacji:\n" + fld_ + script_ +
-                    "\n\n" + error +
-                    ".\n\nGra jest już spolszczona, ale ten etap się nie odbył. Otwórz folder "
-                    "gry, w nim folder fld, i uruchom plik " + script_ +
-                    " (dwukrotnym kliknięciem). Nie zamykaj jego okna, zamknie się samo.");
+    a_.show_message(with_log_path(
+        "Nie udało się uruchomić ostatniego etapu instalacji:\n" + fld_ + script_ + "\n\n" +
+            error +
+            ".\n\nGra jest już spolszczona, ale ten etap się nie odbył. Otwórz folder "
+            "gry, w nim folder fld, i uruchom plik " + script_ +
+            " (dwukrotnym kliknięciem). Nie zamykaj jego okna, zamknie się samo.",
+        a_.log_path()));
     problems_.push_back("start");
   }
   const int code = problems_.empty() ? 0 : kExitIncomplete;

@@ -95,6 +95,8 @@ public:
   virtual void pause(unsigned ms) = 0;
   // One line of the installation's log.
   virtual void log(const std::string& line) = 0;
+  // Where the log is, for the boxes to name; empty when it could not be written.
+  virtual std::string log_path() { return ""; }
   virtual void end_process(int exitCode) = 0;
 };
 

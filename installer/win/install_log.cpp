@@ -53,13 +53,21 @@ void InstallLog::write(const std::string& line) {
       bytes += c;
   }
   bytes += "\r\n";
-  // The package folder first; once it has refused, the fallback for good.
-  if (path_.empty() || path_ == packagePath_) {
-    if (append(packagePath_, bytes)) {
-      path_ = packagePath_;
-      return;
-    }
+  // The place chosen by the first entry stays: the package folder, or once
+  // it has refused, the fallback.
+  if (!path_.empty()) {
+    append(path_, bytes);
+    return;
+  }
+  if (append(packagePath_, bytes)) {
+    path_ = packagePath_;
+    return;
   }
   const std::string fallback = temp_folder() + kLogName;
   if (append(fallback, bytes)) path_ = fallback;
+}
+
+InstallLog& run_log(const std::string& sourceFolder) {
+  static InstallLog* const log = new InstallLog(sourceFolder);
+  return *log;
 }

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
 #include "installer/win/install_log.h"
@@ -12,7 +13,11 @@
 
 class WinFileActions : public langmend::InstallActions {
 public:
-  explicit WinFileActions(const std::string& sourceFolder) : log_(sourceFolder) {}
+  // Writes to the run's log.
+  explicit WinFileActions(InstallLog& log) : log_(&log) {}
+  // Writes to a log of its own in the folder.
+  explicit WinFileActions(const std::string& sourceFolder)
+      : own_(new InstallLog(sourceFolder)), log_(own_.get()) {}
 
   std::string full_path(const std::string& path) override;
   void check_target(const std::string& listPath, const std::string& exePath) override;
@@ -31,11 +36,13 @@ public:
   void apply_patch(const std::string& listPath, const std::string& exePath) override;
   std::string start_script(const std::string& path, const std::string& folder) override;
   void pause(unsigned ms) override;
-  void log(const std::string& line) override { log_.write(line); }
+  void log(const std::string& line) override { log_->write(line); }
+  std::string log_path() override { return log_->path(); }
   void end_process(int exitCode) override;
 
 private:
-  InstallLog log_;
+  std::unique_ptr<InstallLog> own_;
+  InstallLog* log_;
 };
 
 // Starts a batch script in a new console of the command interpreter, with
