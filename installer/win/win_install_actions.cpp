@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "installer/patch/win/apply_exe_patch.h"
+#include "installer/win/extractor_process.h"
 #include "installer/patch/win/patch_target.h"
 #include "installer/patch/transient_hold.h"
 #include "installer/patch/win/win_file.h"
@@ -192,4 +193,7 @@ std::string WinFileActions::start_script(const std::string& path, const std::str
 
 void WinFileActions::pause(unsigned ms) { install_pause(ms); }
 
-void WinFileActions::end_process(int exitCode) { ExitProcess(static_cast<UINT>(exitCode)); }
+void WinFileActions::end_process(int exitCode) {
+  ExtractorProcess::StopAllOutsideJob();
+  ExitProcess(static_cast<UINT>(exitCode));
+}
