@@ -33,6 +33,8 @@ static bool battle_left_by_earlier_run = false;
 // The extractor started by "Dalej >", and what is known of how it ended;
 // never destroyed: its job ends it with Langmend's process.
 static ExtractorProcess* const unloc = new ExtractorProcess;
+// The room check started by "Dalej >"; cancelled when the window closes.
+static RoomProbeThread* const room_probe = new RoomProbeThread;
 static langmend::ExtractorState extractor;
 static DWORD extraction_started = 0;
 static DWORD extraction_ended = 0;
@@ -368,6 +370,7 @@ TForm1::TForm1() : TForm("TForm1", 503, 410, kApplicationTitle) {
   Timer3 = new TTimer(this, 1000, true);
   Timer4 = new TTimer(this, 1000, false);
   extraction_wait = new TTimer(this, 250, false);
+  room_wait = new TTimer(this, 100, false);
 
   Button1->OnClick = Bind(this, &TForm1::Button1Click);
   Timer4->OnTimer = Bind(this, &TForm1::Timer4Timer);
@@ -384,6 +387,7 @@ TForm1::TForm1() : TForm("TForm1", 503, 410, kApplicationTitle) {
   Button4->OnClick = Bind(this, &TForm1::Button4Click);
   Button5->OnClick = Bind(this, &TForm1::Button5Click);
   extraction_wait->OnTimer = Bind(this, &TForm1::extraction_waitTimer);
+  room_wait->OnTimer = Bind(this, &TForm1::room_waitTimer);
   OnCloseQuery = [this] { return FormCloseQuery(); };
 
   const std::string stages = langmend::stage_folder("", FileListBox1->Directory());
@@ -406,16 +410,35 @@ void TForm1::Button1Click(TObject*) {
     return;
   }
   // Disabled, it takes no click queued while the archive is being listed.
+  // The listing runs on a thread of its own: the window goes on meanwhile.
   Button1->SetEnabled(false);
-  const HCURSOR cursor = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
-  const std::string refusal =
-      langmend::room_refusal(ProbeRoom(folder, ExtractorPath(folder), "tr.7z"));
-  SetCursor(cursor);
+  ShowRoomCheck(true);
+  room_probe->Start(folder, ExtractorPath(folder), "tr.7z");
+  room_wait->SetEnabled(true);
+}
+
+// On the welcome screen the status box shows the check below the text.
+void TForm1::ShowRoomCheck(bool checking) {
+  MoveWindow(vlminstall_status->Handle(), 256, checking ? 240 : 224, 233, 72, TRUE);
+  vlmpl_status->SetCaption(checking ? langmend::kRoomCheckStatus : " ");
+  ProgressBar1->SetVisible(!checking);
+  vlminstall_status->SetVisible(checking);
+}
+
+// The room check has ended: a refusal is named in a box and the welcome
+// screen stays with nothing unpacked; otherwise the extraction starts.
+void TForm1::room_waitTimer(TObject*) {
+  langmend::RoomFacts facts;
+  if (!room_probe->Done(facts)) return;
+  room_wait->SetEnabled(false);
+  ShowRoomCheck(false);
+  const std::string refusal = langmend::room_refusal(facts);
   if (!refusal.empty()) {
     ShowLogged(refusal, MB_ICONEXCLAMATION);
     Button1->SetEnabled(true);
     return;
   }
+  const std::string folder = SourceFolder();
   StartExtractor(folder);
   extraction_wait->SetEnabled(true);
   powitanie->Hide();
@@ -535,6 +558,12 @@ void TForm1::extraction_waitTimer(TObject*) {
 // Closing the window while the payload is being unpacked asks first; the
 // extractor then ends with it, and a later run unpacks everything again.
 bool TForm1::FormCloseQuery() {
+  // The room check is ended with its listing; nothing was unpacked yet.
+  if (room_probe->Running()) {
+    room_wait->SetEnabled(false);
+    room_probe->Cancel();
+    return true;
+  }
   PollExtractor();
   if (extractor.phase != langmend::ExtractorState::Phase::Running) return true;
   if (MessageBoxA(Handle(), "Przerwać rozpakowywanie?", Application->Title.c_str(),

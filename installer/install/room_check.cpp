@@ -106,6 +106,8 @@ std::string drive_name(const std::string& volumePath) {
   return name;
 }
 
+const char* const kRoomCheckStatus = "Sprawdzanie miejsca na dysku…";
+
 const char* const kPackageFiles[3] = {"unloc.exe", "tr.7z", "patch-exe.txt"};
 
 bool is_network_path(const std::string& folder) {

@@ -53,6 +53,10 @@ struct RoomFacts {
   std::string drive;           // drive_name of the folder's volume
 };
 
+// The status while "Dalej >" lists the archive (an antivirus may scan it
+// for a while on its first open).
+extern const char* const kRoomCheckStatus;
+
 // The package's files every run needs beside the installer (a first run
 // removes the others once they are installed).
 extern const char* const kPackageFiles[3];

@@ -172,6 +172,41 @@ TEST_F(WinInstallActions, LogFallsBackToTemp) {
   EXPECT_NE(read_all(dir_ + "\\Langmend.log").find("Krok: OK\r\n", text.size()), std::string::npos);
 }
 
+// A run's log stays where its first entry went; should that place stop
+// taking it, the rest goes to %TEMP%'s, which says where the first entries
+// are, and path() names where the last one went.
+TEST_F(WinInstallActions, LogThatLosesItsFolderSaysWhereItWent) {
+  const std::string package = dir_ + "\\pakiet";
+  const std::string temp = dir_ + "\\temp";
+  ASSERT_TRUE(CreateDirectoryA(package.c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryA(temp.c_str(), nullptr));
+  char oldTemp[MAX_PATH] = "";
+  GetEnvironmentVariableA("TEMP", oldTemp, MAX_PATH);
+  SetEnvironmentVariableA("TEMP", temp.c_str());
+  InstallLog log(package);
+  log.write("Pierwszy");
+  EXPECT_EQ(log.path(), package + "\\Langmend.log");
+  // The place refuses (a folder in the file's place: Wine lets an
+  // administrator write a read-only file).
+  ASSERT_TRUE(DeleteFileA((package + "\\Langmend.log").c_str()));
+  ASSERT_TRUE(CreateDirectoryA((package + "\\Langmend.log").c_str(), nullptr));
+  log.write("Drugi");
+  log.write("Trzeci");
+  SetEnvironmentVariableA("TEMP", oldTemp);
+  EXPECT_EQ(log.path(), temp + "\\Langmend.log");
+  const std::string moved = read_all(temp + "\\Langmend.log");
+  EXPECT_NE(moved.find("Wcześniejsze wpisy tego uruchomienia: " + package + "\\Langmend.log\r\n"),
+            std::string::npos) << moved;
+  EXPECT_NE(moved.find(" Drugi\r\n"), std::string::npos);
+  EXPECT_NE(moved.find(" Trzeci\r\n"), std::string::npos);
+  EXPECT_EQ(moved.find("Pierwszy"), std::string::npos);
+  RemoveDirectoryA((package + "\\Langmend.log").c_str());
+  for (const std::string& f : {package, temp}) {
+    DeleteFileA((f + "\\Langmend.log").c_str());
+    RemoveDirectoryA(f.c_str());
+  }
+}
+
 // The field script runs in the command interpreter with its folder as the
 // working folder, though the path holds spaces and brackets; a script that
 // is not there is still started (cmd.exe says so in its window), and a
