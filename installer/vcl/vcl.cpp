@@ -35,16 +35,6 @@ static HBRUSH SolidBrush(TColor color) {
   return cache[color] = CreateSolidBrush(color);
 }
 
-// A DLL of the system folder, loaded by its full path: the common dialogs
-// and controls are loaded only so, and the DLLs they import then come from
-// the system folder too (the search is limited before they load).
-static HMODULE SystemLibrary(const wchar_t* name) {
-  wchar_t system[MAX_PATH];
-  const UINT n = GetSystemDirectoryW(system, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH - 16) return nullptr;
-  return LoadLibraryW((std::wstring(system, n) + L"\\" + name).c_str());
-}
-
 // ---------------------------------------------------------------------------
 // Handlers and exceptions
 
@@ -467,10 +457,7 @@ bool TOpenDialog::Execute() {
   const DWORD cwdLength = NoChangeDir ? GetCurrentDirectoryA(MAX_PATH, cwd) : 0;
   const bool keepCwd = cwdLength > 0 && cwdLength < MAX_PATH;
   if (NoChangeDir) ofn.Flags |= OFN_NOCHANGEDIR;
-  typedef BOOL(WINAPI * OpenFileName)(OPENFILENAMEA*);
-  static const OpenFileName open = reinterpret_cast<OpenFileName>(
-      reinterpret_cast<void*>(GetProcAddress(SystemLibrary(L"comdlg32.dll"), "GetOpenFileNameA")));
-  const bool chosen = open && open(&ofn) != FALSE;
+  const bool chosen = GetOpenFileNameA(&ofn) != FALSE;
   if (keepCwd) SetCurrentDirectoryA(cwd);
   if (!chosen) return false;
   FileName = file.data();
@@ -571,23 +558,9 @@ LRESULT TForm::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
 // ---------------------------------------------------------------------------
 // TApplication
 
-// The progress bar's class comes from comctl32.dll, which is no known DLL:
-// imported by name, it would be looked for beside Langmend first (in the
-// player's Downloads folder) before WinMain could limit the search. It is
-// loaded by the system folder's full path instead, the same version 5
-// controls the import gave (the manifest asks for no other), so the window
-// looks as before; XP has both functions.
 void TApplication::Initialize() {
-  HMODULE controls = SystemLibrary(L"comctl32.dll");
-  if (!controls) return;
-  typedef BOOL(WINAPI * InitEx)(const INITCOMMONCONTROLSEX*);
-  typedef void(WINAPI * Init)();
-  const InitEx initEx =
-      reinterpret_cast<InitEx>(reinterpret_cast<void*>(GetProcAddress(controls, "InitCommonControlsEx")));
-  const INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_PROGRESS_CLASS};
-  if (initEx && initEx(&icc)) return;
-  const Init init = reinterpret_cast<Init>(reinterpret_cast<void*>(GetProcAddress(controls, "InitCommonControls")));
-  if (init) init();
+  INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_PROGRESS_CLASS};
+  if (!InitCommonControlsEx(&icc)) InitCommonControls();
 }
 
 void TApplication::CreateForm(TForm* form) {

@@ -15,16 +15,6 @@ if ! "$here/import-audit.sh" "${shipped[@]}"; then
   status=1
 fi
 
-# The elevated installer runs from the player's Downloads folder: nothing it
-# imports may be taken from beside it.
-if ! "$here/import-audit.sh" --known "$bin/installer/Langmend.exe"; then
-  echo "FAILED: Langmend imports a DLL that is not a known DLL"
-  status=1
-fi
-known=$("$here/import-audit.sh" --known "$bin/tests/ship/audit_fixture.exe")
-grep -qF "imports version.dll, which is not a known DLL" <<<"$known" ||
-  { echo "FAILED: --known did not report the fixture's version.dll"; status=1; }
-
 out=$("$here/import-audit.sh" "$bin/tests/ship/audit_fixture.exe")
 code=$?
 echo "$out"

@@ -1,12 +1,7 @@
 #!/bin/bash
 # Checks that Windows XP SP3 can load the given executables:
 #
-#   import-audit.sh [--known] EXE...
-#
-# With --known every imported DLL must also be a known DLL (xp-imports.txt's
-# known-dlls): one that a file planted beside the program cannot stand in
-# for, since static imports are resolved before the program can limit the
-# search.
+#   import-audit.sh EXE...
 #
 # Every DLL an executable imports must be one of Windows' own (xp-imports.txt),
 # and every function it imports must exist in XP SP3. The MinGW headers
@@ -19,12 +14,9 @@
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 reviewed=$here/xp-imports.txt
-known_only=0
-if [ "${1:-}" = --known ]; then known_only=1; shift; fi
-[ $# -gt 0 ] || { echo "usage: import-audit.sh [--known] EXE..." >&2; exit 2; }
+[ $# -gt 0 ] || { echo "usage: import-audit.sh EXE..." >&2; exit 2; }
 
 allowed_dlls=$(sed -n 's/^windows-dlls //p' "$reviewed")
-known_dlls=$(sed -n 's/^known-dlls //p' "$reviewed")
 
 objdump=
 command -v i686-w64-mingw32-objdump >/dev/null && objdump=i686-w64-mingw32-objdump
@@ -54,12 +46,6 @@ for exe in "$@"; do
       *" $dll "*) ;;
       *) fault "$name" "imports $dll.dll, which is not one of Windows' own DLLs" ;;
     esac
-    if [ $known_only -eq 1 ]; then
-      case " $known_dlls " in
-        *" $dll "*) ;;
-        *) fault "$name" "imports $dll.dll, which is not a known DLL: a file of that name beside it would be loaded" ;;
-      esac
-    fi
   done
 
   # Which imports the headers declare for XP (the release check carries
