@@ -121,6 +121,8 @@ public:
     return failing("start " + p + " in " + dir).text;
   }
   void pause(unsigned ms) override { paused += ms; }
+  std::string logPath;
+  std::string log_path() override { return logPath; }
   void log(const std::string& line) override { logLines.push_back(line); }
   void end_process(int code) override { exitCode = code; }
 
@@ -393,6 +395,28 @@ TEST(Installation, FoldersMessageAndExitCodePerRow) {
     }
     EXPECT_FALSE(d.logLines.empty());
   }
+}
+
+// The boxes after the patch name the run's log; the closing message is
+// the program's own text and stays as it is.
+TEST(Installation, BoxesAfterThePatchNameTheLog) {
+  FakeDisk d;
+  Game(d, Edition::CD);
+  d.logPath = P + "Langmend.log";
+  d.fail["delete " + G + "vlmold.exe"] = "Odmowa dostępu (5)";
+  d.fail["start " + G + "fld\\field.bat in " + G + "fld\\"] = "Nie można odnaleźć określonego pliku (2)";
+  std::string gamedir;
+  langmend::run_installation(InstallRequest{G + "VLM.exe", Edition::CD, false, "C:\\Pakiet"},
+                             gamedir, d);
+  ASSERT_EQ(d.messages.size(), 3u);
+  const std::string named = "\n\nPrzebieg instalacji zapisano w pliku:\n" + P + "Langmend.log";
+  for (std::size_t i : {0u, 2u}) {
+    const std::string& box = d.messages[i];
+    ASSERT_GE(box.size(), named.size());
+    EXPECT_EQ(box.substr(box.size() - named.size()), named) << box;
+  }
+  EXPECT_EQ(d.messages[1], langmend::kClosingMessage);
+  EXPECT_EQ(d.exitCode, langmend::kExitIncomplete);
 }
 
 // A scanner holds what a step meets, once, three times, or for good: a hold
