@@ -123,6 +123,50 @@ TEST_F(WinInstallActions, CopiesLoseTheMarkOfTheWeb) {
   EXPECT_EQ(streams_deleted, (std::vector<std::wstring>{stream, stream}));
 }
 
+bool has_stream(const std::wstring& path) {
+  HANDLE h = CreateFileW((path + L":Zone.Identifier").c_str(), GENERIC_READ, FILE_SHARE_READ,
+                         nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(h);
+  return true;
+}
+
+void put_stream(const std::wstring& path) {
+  HANDLE h = CreateFileW((path + L":Zone.Identifier").c_str(), GENERIC_WRITE, 0, nullptr,
+                         CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE) << GetLastError();
+  DWORD put = 0;
+  WriteFile(h, "[ZoneTransfer]\r\nZoneId=3\r\n", 26, &put, nullptr);
+  CloseHandle(h);
+}
+
+// The same on real streams. Wine 8 keeps streams (measured), but its
+// CopyFile copies none; overwriting a file, it keeps the one the old file
+// had: an earlier copy's mark there goes too. (An ASCII folder: the narrow
+// paths are still in the ANSI code page.)
+TEST(WinInstallActionsStreams, CopiesLoseTheMarkOfTheWeb) {
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring dir = std::wstring(temp) + L"lmstreams " + std::to_wstring(GetCurrentProcessId());
+  ASSERT_TRUE(CreateDirectoryW(dir.c_str(), nullptr));
+  const std::wstring from = dir + L"\\VLMConfig.exe", to = dir + L"\\vlmconfig2.exe";
+  write_all(narrow(from), "MZ cfg");
+  put_stream(from);
+  ASSERT_TRUE(has_stream(from));
+  write_all(narrow(to), "MZ old");
+  put_stream(to);
+  Actions actions(narrow(dir));
+  EXPECT_TRUE(actions.copy_file(narrow(from), narrow(to), true).ok());
+  EXPECT_FALSE(has_stream(to));
+  EXPECT_EQ(read_all(narrow(to)), "MZ cfg");
+  EXPECT_TRUE(has_stream(from));  // the package's own file keeps it
+  DeleteFileW(to.c_str());
+  EXPECT_TRUE(actions.copy_file(narrow(from), narrow(to), false).ok());
+  EXPECT_FALSE(has_stream(to));
+  for (const std::wstring& f : {from, to, dir + L"\\Langmend.log"}) DeleteFileW(f.c_str());
+  RemoveDirectoryW(dir.c_str());
+}
+
 // The check of a copy opens it while a scanner may still hold it: it waits
 // the hold out.
 TEST_F(WinInstallActions, CopyCheckWaitsOutAScannersHold) {
