@@ -12,6 +12,7 @@
 #include "installer/win/package_folder.h"
 #include "installer/win/room_probe.h"
 #include "installer/patch/win/win_file.h"
+#include "installer/patch/win/win_text.h"
 #include "installer/win/win_install_actions.h"
 
 const char* const kApplicationTitle = "Instalator spolszczenia Velmora Saga";
@@ -59,8 +60,8 @@ InstallLog& RunLog() { return run_log(SourceFolder()); }
 // A box of the run: logged, and naming the log.
 void ShowLogged(const std::string& text, UINT icon) {
   RunLog().write("Komunikat: " + text);
-  MessageBoxA(Form1->Handle(), langmend::with_log_path(text, RunLog().path()).c_str(),
-              Application->Title.c_str(), MB_OK | icon);
+  MessageBoxW(Form1->Handle(), widen(langmend::with_log_path(text, RunLog().path())).c_str(),
+              widen(Application->Title).c_str(), MB_OK | icon);
 }
 
 // Starts a stage script in a command window, as the field script is started
@@ -190,7 +191,7 @@ public:
     return true;
   }
   void show_message(const std::string& text) override {
-    MessageBoxA(Form1->Handle(), text.c_str(), Application->Title.c_str(), MB_OK);
+    MessageBoxW(Form1->Handle(), widen(text).c_str(), widen(Application->Title).c_str(), MB_OK);
   }
 };
 
@@ -204,13 +205,13 @@ TForm1::TForm1() : TForm("TForm1", 503, 410, kApplicationTitle) {
 
   Label1 = new TLabel(this, 256, 8, 150, 13, "Wskaż lokalizację pliku exe gry:");
   Label1->Hide();
-  Image1 = new TImage(this, 8, 8, 240, 360, "IMAGE1");
+  Image1 = new TImage(this, 8, 8, 240, 360, L"IMAGE1");
   powitanie = new TLabel(this, 272, 48, 197, 13, "Witamy w instalatorze spolszczenia do gry");
   Label2 = new TLabel(this, 284, 64, 172, 20, "VELMORA SAGA");
   Label2->Font.Color = clMaroon;
   Label2->Font.Bold = true;
   Label2->Font.Height = -16;
-  Image2 = new TImage(this, 8, 8, 240, 361, "IMAGE2");
+  Image2 = new TImage(this, 8, 8, 240, 361, L"IMAGE2");
   Image2->Hide();
 
   // Visible from the start, but covered by the memos until the location
@@ -566,7 +567,7 @@ bool TForm1::FormCloseQuery() {
   }
   PollExtractor();
   if (extractor.phase != langmend::ExtractorState::Phase::Running) return true;
-  if (MessageBoxA(Handle(), "Przerwać rozpakowywanie?", Application->Title.c_str(),
+  if (MessageBoxW(Handle(), L"Przerwać rozpakowywanie?", widen(Application->Title).c_str(),
                   MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
     return false;
   unloc->Stop();

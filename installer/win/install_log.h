@@ -2,7 +2,8 @@
 // step and its result, appended to Langmend.log in the package folder, or to
 // %TEMP%\Langmend.log when that folder cannot be written. The place is chosen
 // by a run's first entry and kept, so that one run's entries are in one file,
-// which every refusal names. Code page 1250 (the program's own texts), CR LF.
+// which every refusal names. UTF-8 with a byte order mark (texts and paths
+// with every letter), CR LF.
 #pragma once
 
 #include <string>

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "installer/install/room_check.h"
+#include "installer/patch/win/win_text.h"
 
 std::vector<std::string> MissingPackageFiles(const std::string& folder) {
   const std::string base = !folder.empty() && folder.back() == '\\' ? folder : folder + "\\";
@@ -13,17 +14,17 @@ std::vector<std::string> MissingPackageFiles(const std::string& folder) {
 }
 
 bool FileExists(const std::string& path) {
-  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+  return GetFileAttributesW(widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 bool FreeBytes(const std::string& folder, unsigned long long& bytes) {
   ULARGE_INTEGER available;
-  if (!GetDiskFreeSpaceExA(folder.c_str(), &available, nullptr, nullptr)) return false;
+  if (!GetDiskFreeSpaceExW(widen(folder).c_str(), &available, nullptr, nullptr)) return false;
   bytes = available.QuadPart;
   return true;
 }
 
 FileHandle OpenStageScript(const std::string& script) {
-  return FileHandle(CreateFileA(script.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+  return FileHandle(CreateFileW(widen(script).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }

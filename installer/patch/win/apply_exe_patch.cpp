@@ -13,8 +13,8 @@
 
 void (*apply_exe_patch_before_replace)(const std::string& exePath) = nullptr;
 void (*apply_exe_patch_pause)(unsigned ms) = [](unsigned ms) { Sleep(ms); };
-BOOL(WINAPI* apply_exe_patch_replace_file)(LPCSTR, LPCSTR, LPCSTR, DWORD, LPVOID,
-                                           LPVOID) = ReplaceFileA;
+BOOL(WINAPI* apply_exe_patch_replace_file)(LPCWSTR, LPCWSTR, LPCWSTR, DWORD, LPVOID,
+                                           LPVOID) = ReplaceFileW;
 
 namespace {
 
@@ -41,7 +41,7 @@ std::vector<unsigned char> read_whole_file(const std::string& path, DWORD access
                                            const char* after = "") {
   HANDLE opened = INVALID_HANDLE_VALUE;
   const DWORD openError = held(transient::Also::Nothing, [&]() -> unsigned long {
-    opened = CreateFileA(path.c_str(), access, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    opened = CreateFileW(widen(path).c_str(), access, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                          FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     return opened == INVALID_HANDLE_VALUE ? GetLastError() : 0;
   });
@@ -80,14 +80,14 @@ std::string folder_of(const std::string& path) {
 
 // Writes the bytes to a fresh file beside `exePath`, flushed to disk; returns
 // its name. On failure the file is removed and PatchError thrown.
-std::string write_temp_beside(const std::string& exePath, const std::vector<unsigned char>& bytes) {
+std::wstring write_temp_beside(const std::string& exePath, const std::vector<unsigned char>& bytes) {
   const char* what = "Nie można zapisać poprawionej kopii pliku";
-  char temp[MAX_PATH];
-  if (!GetTempFileNameA(folder_of(exePath).c_str(), "lmp", 0, temp))
+  wchar_t temp[MAX_PATH];
+  if (!GetTempFileNameW(widen(folder_of(exePath)).c_str(), L"lmp", 0, temp))
     fail_file(what, exePath, GetLastError(), kUnchanged);
   DWORD error = NO_ERROR;
   {
-    FileHandle file(CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+    FileHandle file(CreateFileW(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) {
       error = GetLastError();
@@ -107,7 +107,7 @@ std::string write_temp_beside(const std::string& exePath, const std::vector<unsi
     }
   }
   if (error != NO_ERROR) {
-    DeleteFileA(temp);
+    DeleteFileW(temp);
     fail_file(what, exePath, error, kUnchanged);
   }
   return temp;
@@ -115,10 +115,11 @@ std::string write_temp_beside(const std::string& exePath, const std::vector<unsi
 
 // Size and CRC-32 of a file, opened through a scanner's hold; `error` gets
 // the system's code of a failure.
-bool stamp_of(const char* path, std::vector<unsigned char>& buffer, FileStamp& stamp, DWORD& error) {
+bool stamp_of(const wchar_t* path, std::vector<unsigned char>& buffer, FileStamp& stamp,
+              DWORD& error) {
   HANDLE opened = INVALID_HANDLE_VALUE;
   error = held(transient::Also::AccessDenied, [&]() -> unsigned long {
-    opened = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    opened = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                          FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     return opened == INVALID_HANDLE_VALUE ? GetLastError() : 0;
   });
@@ -134,13 +135,14 @@ bool stamp_of(const char* path, std::vector<unsigned char>& buffer, FileStamp& s
 // The files after a ReplaceFile that failed.
 class AfterFailedReplace : public FailedReplaceFiles {
  public:
-  AfterFailedReplace(const std::string& exePath, const char* backup, std::vector<unsigned char>& buffer)
+  AfterFailedReplace(const std::wstring& exePath, const wchar_t* backup,
+                     std::vector<unsigned char>& buffer)
       : exePath_(exePath), backup_(backup), buffer_(buffer) {}
   bool exe_present() override { return present(exePath_.c_str()); }
   bool backup_present() override { return present(backup_); }
   bool put_back() override {
-    DWORD error = held(transient::Also::AccessDenied, [&]() -> unsigned long {
-      return MoveFileExA(backup_, exePath_.c_str(), MOVEFILE_WRITE_THROUGH) ? 0 : GetLastError();
+    const DWORD error = held(transient::Also::AccessDenied, [&]() -> unsigned long {
+      return MoveFileExW(backup_, exePath_.c_str(), MOVEFILE_WRITE_THROUGH) ? 0 : GetLastError();
     });
     return error == NO_ERROR;
   }
@@ -150,9 +152,11 @@ class AfterFailedReplace : public FailedReplaceFiles {
   }
 
  private:
-  static bool present(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
-  const std::string& exePath_;
-  const char* backup_;
+  static bool present(const wchar_t* path) {
+    return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
+  }
+  const std::wstring& exePath_;
+  const wchar_t* backup_;
   std::vector<unsigned char>& buffer_;
 };
 
@@ -160,20 +164,19 @@ class AfterFailedReplace : public FailedReplaceFiles {
 // a buffer taken before the replace.
 class BackupOfExecutable : public ReplacedFile {
  public:
-  BackupOfExecutable(const std::string& exePath, const char* backup, std::vector<unsigned char>& buffer)
+  BackupOfExecutable(const std::wstring& exePath, const wchar_t* backup,
+                     std::vector<unsigned char>& buffer)
       : exePath_(exePath), backup_(backup), buffer_(buffer) {}
 
-  bool backup_stamp(FileStamp& stamp) override {
-    return stamp_of(backup_, buffer_, stamp, error_);
-  }
+  bool backup_stamp(FileStamp& stamp) override { return stamp_of(backup_, buffer_, stamp, error_); }
   void remove_backup() override {
     held(transient::Also::AccessDenied, [&]() -> unsigned long {
-      return DeleteFileA(backup_) ? 0 : GetLastError();
+      return DeleteFileW(backup_) ? 0 : GetLastError();
     });
   }
   bool put_back() override {
     error_ = held(transient::Also::AccessDenied, [&]() -> unsigned long {
-      return MoveFileExA(backup_, exePath_.c_str(),
+      return MoveFileExW(backup_, exePath_.c_str(),
                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ? 0 : GetLastError();
     });
     return error_ == NO_ERROR;
@@ -181,8 +184,8 @@ class BackupOfExecutable : public ReplacedFile {
   DWORD error() const { return error_; }
 
  private:
-  const std::string& exePath_;
-  const char* backup_;
+  const std::wstring& exePath_;
+  const wchar_t* backup_;
   std::vector<unsigned char>& buffer_;
   DWORD error_ = NO_ERROR;
 };
@@ -194,46 +197,48 @@ class BackupOfExecutable : public ReplacedFile {
 // found to be the bytes `read` that were patched, is removed. Every failure
 // throws, with the executable as it was, or, should it not be put back,
 // with the name under which its bytes were kept.
-void replace_executable(const std::string& exePath, const std::string& temp, const FileStamp& read) {
+void replace_executable(const std::string& exePath, const std::wstring& temp, const FileStamp& read) {
   const char* what = "Nie można zastąpić pliku";
-  char backup[MAX_PATH];
-  if (!GetTempFileNameA(folder_of(exePath).c_str(), "lmo", 0, backup)) {
+  const std::wstring exe = widen(exePath);
+  wchar_t backup[MAX_PATH];
+  if (!GetTempFileNameW(widen(folder_of(exePath)).c_str(), L"lmo", 0, backup)) {
     const DWORD error = GetLastError();
-    DeleteFileA(temp.c_str());
+    DeleteFileW(temp.c_str());
     fail_file(what, exePath, error, kUnchanged);
   }
   // Only the unique name is wanted: the replace makes the file itself.
-  DeleteFileA(backup);
+  DeleteFileW(backup);
   // Everything the check after the replace needs is taken before it.
-  const std::string kept = std::string(" Plik programu został zachowany pod nazwą \"") + backup + "\".";
+  const std::string kept =
+      std::string(" Plik programu został zachowany pod nazwą \"") + narrow(backup) + "\".";
   const std::string wrongVersion = wrong_version_message(exePath, kUnchanged + 1 /* no leading space */);
   std::vector<unsigned char> buffer(64 * 1024);
   // ReplaceFile merges the attributes on Windows but not under Wine: the new
   // file gets them first. A patched file is one to be archived again.
-  const DWORD attributes = GetFileAttributesA(exePath.c_str());
+  const DWORD attributes = GetFileAttributesW(exe.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES)
-    SetFileAttributesA(temp.c_str(), (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+    SetFileAttributesW(temp.c_str(), (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                                     FILE_ATTRIBUTE_NOT_CONTENT_INDEXED)) |
                                          FILE_ATTRIBUTE_ARCHIVE);
   // A scanner that holds the executable or the new copy makes the replace
   // fail with everything still under its name: it is tried again.
   DWORD replaceError = NO_ERROR;
   for (unsigned pause = 0;; ++pause) {
-    if (apply_exe_patch_replace_file(exePath.c_str(), temp.c_str(), backup, 0, nullptr, nullptr)) {
+    if (apply_exe_patch_replace_file(exe.c_str(), temp.c_str(), backup, 0, nullptr, nullptr)) {
       replaceError = NO_ERROR;
       break;
     }
     replaceError = GetLastError();
-    const bool untouched = GetFileAttributesA(exePath.c_str()) != INVALID_FILE_ATTRIBUTES &&
-                           GetFileAttributesA(temp.c_str()) != INVALID_FILE_ATTRIBUTES &&
-                           GetFileAttributesA(backup) == INVALID_FILE_ATTRIBUTES;
+    const bool untouched = GetFileAttributesW(exe.c_str()) != INVALID_FILE_ATTRIBUTES &&
+                           GetFileAttributesW(temp.c_str()) != INVALID_FILE_ATTRIBUTES &&
+                           GetFileAttributesW(backup) == INVALID_FILE_ATTRIBUTES;
     const bool hold = transient::is_hold(replaceError, transient::Also::AccessDenied) ||
                       replaceError == ERROR_UNABLE_TO_REMOVE_REPLACED;
     if (!untouched || !hold || pause + 1 == transient::kTries) break;
     apply_exe_patch_pause(transient::kPausesMs[pause]);
   }
   if (replaceError == NO_ERROR) {
-    BackupOfExecutable replaced(exePath, backup, buffer);
+    BackupOfExecutable replaced(exe, backup, buffer);
     FileStamp found = {0, 0};
     switch (check_replaced(replaced, read, found)) {
       case ReplaceCheck::Done:
@@ -252,12 +257,12 @@ void replace_executable(const std::string& exePath, const std::string& temp, con
   // was moved aside but before the new file took its name
   // (ERROR_UNABLE_TO_MOVE_REPLACEMENT_2): the original goes back under its
   // name, and is checked there.
-  DeleteFileA(temp.c_str());
-  AfterFailedReplace files(exePath, backup, buffer);
+  DeleteFileW(temp.c_str());
+  AfterFailedReplace files(exe, backup, buffer);
   const FailedReplace outcome = undo_failed_replace(files, read);
   const std::string text = std::string(what) + " \"" + exePath + "\": " +
                            system_error_text(replaceError) + "." +
-                           failed_replace_outcome(outcome, exePath, backup);
+                           failed_replace_outcome(outcome, exePath, narrow(backup));
   if (outcome == FailedReplace::Unchanged || outcome == FailedReplace::PutBack) throw PatchError(text);
   throw ExecutableNotInPlaceError(text);
 }
@@ -300,7 +305,7 @@ void apply_exe_patch(const std::string& listPath, const std::string& exePath) {
   remove_interrupted_run_files(exePath);
   patch_image(reinterpret_cast<const char*>(list.data()), list.size(), image);
 
-  const std::string temp = write_temp_beside(exePath, image);
+  const std::wstring temp = write_temp_beside(exePath, image);
   if (apply_exe_patch_before_replace) apply_exe_patch_before_replace(exePath);
   replace_executable(exePath, temp, read);
 }

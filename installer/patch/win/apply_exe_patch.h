@@ -8,7 +8,7 @@
 
 #include "installer/patch/exe_patch.h"
 
-// Applies the patch list at listPath to the executable at exePath (ANSI
+// Applies the patch list at listPath to the executable at exePath (UTF-8
 // paths). The executable is replaced all or nothing: the patched bytes go to
 // a new file in the same folder, which then takes the executable's place with
 // its attributes, creation time and access rights, so that any failure leaves
@@ -27,6 +27,6 @@ extern void (*apply_exe_patch_before_replace)(const std::string& exePath);
 // own does not wait.
 extern void (*apply_exe_patch_pause)(unsigned ms);
 
-// ReplaceFileA, or the tests' stand-in that fails as Windows documents it.
-extern BOOL(WINAPI* apply_exe_patch_replace_file)(LPCSTR replaced, LPCSTR replacement,
-                                                  LPCSTR backup, DWORD flags, LPVOID, LPVOID);
+// ReplaceFileW, or the tests' stand-in that fails as Windows documents it.
+extern BOOL(WINAPI* apply_exe_patch_replace_file)(LPCWSTR replaced, LPCWSTR replacement,
+                                                  LPCWSTR backup, DWORD flags, LPVOID, LPVOID);

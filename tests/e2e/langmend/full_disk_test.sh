@@ -78,7 +78,7 @@ expect_match "read-only: the box names the log in %TEMP%" \
   'Przebieg instalacji zapisano w pliku:\\nC:\\users\\.*\\Langmend\.log$' "$LM_ERROR_TEXT"
 expect_match "read-only: the refusal is in that log" \
   "Komunikat: Nie można zapisywać w folderze, w którym leży paczka spolszczenia" \
-  "$(find "$WINEPREFIX/drive_c/users" -name Langmend.log -exec iconv -f CP1250 -t UTF-8 {} \;)"
+  "$(find "$WINEPREFIX/drive_c/users" -name Langmend.log -exec cat {} \;)"
 
 # Given room, the same click goes on.
 must mount -o remount,rw,size=$((kib + 65536))k "$LM_SRC"

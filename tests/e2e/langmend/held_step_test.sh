@@ -26,4 +26,4 @@ lm_expect_same "vlmconfig.exe is VLMConfig" "$GAME/vlmconfig.exe" "$LM_REF/VLMCo
 lm_expect_no_file "vlmconfigold.exe" "$GAME/vlmconfigold.exe"
 expect_match "log: the hold waited out, then the rename" \
   "Plik zajęty przez inny program: .*vlmconfig.exe.*ponowna próba.*zmiana nazwy .*vlmconfig.exe.*vlmconfigold.exe: OK.*Koniec instalacji, kod wyjścia 0" \
-  "$(iconv -f CP1250 -t UTF-8 "$LM_SRC/Langmend.log" | tr -d '\r' | tr '\n' ' ')"
+  "$(tr -d '\r' <"$LM_SRC/Langmend.log" | tr '\n' ' ')"

@@ -69,5 +69,5 @@ done
 expect_eq "game folder untouched" "$before_game" "$(lm_snapshot "$GAME")"
 expect_eq "package folder untouched" "$before_src" "$(src_but_log)"
 expect_match "the refusals are logged" "Komunikat: .*Komunikat: " \
-  "$(iconv -f CP1250 -t UTF-8 "$LM_SRC/Langmend.log" | tr -d '\r' | tr '\n' ' ')"
+  "$(tr -d '\r' <"$LM_SRC/Langmend.log" | tr '\n' ' ')"
 expect_ok "window still there" drv exists "$LM_TITLE" >/dev/null

@@ -27,7 +27,7 @@ must drv msgbox-press 1 10000
 expect_eq "welcome screen stays" "ve-" "$(lm_flags $ID_DALEJ)"
 expect_eq "no credits" "-" "$(lm_visible $ID_LICENCJA)"
 expect_match "the refusal is logged" "Komunikat: Obok instalatora brakuje plików paczki spolszczenia" \
-  "$(iconv -f CP1250 -t UTF-8 "$ZIPDIR/Langmend.log" 2>&1)"
+  "$(cat "$ZIPDIR/Langmend.log" 2>&1)"
 expect_eq "nothing else in the folder" "Langmend.exe Langmend.log" "$(ls "$ZIPDIR" | xargs)"
 lm_close
 expect_eq "exit code" 0 "$(e2e_wait_exit 30 1)"

@@ -35,7 +35,8 @@ printf '@echo off\r\n"%%~dp0narzedzia\\vlmpatch.exe" package moje patch-exe.txt 
 release() {  # release OUTPUT: the command's exit code in RELEASE_CODE, its output in RELEASE_OUT
   e2e_start --dir "$TEAM_ROOT" --timeout 240 cmd.exe /c wydaj.bat "$1"
   RELEASE_CODE=$(e2e_wait_exit 240)
-  RELEASE_OUT=$(tr -d '\r' <"$E2E_TMP/prog$E2E_LAST.out" | iconv -f CP1250 -t UTF-8 -c)
+  # Redirected, vlmpatch writes UTF-8.
+  RELEASE_OUT=$(tr -d '\r' <"$E2E_TMP/prog$E2E_LAST.out" | iconv -f UTF-8 -t UTF-8 -c)
 }
 
 # ---- A field script with LF alone: refused, nothing written.

@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include "installer/patch/win/win_text.h"
+
 namespace {
 
 BOOL WINAPI refuse_assignment(HANDLE, HANDLE) {
@@ -17,9 +19,9 @@ BOOL WINAPI refuse_assignment(HANDLE, HANDLE) {
 }
 
 std::string sleeper() {
-  char path[MAX_PATH];
-  const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string folder(path, n);
+  wchar_t path[MAX_PATH];
+  const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  const std::string folder = narrow(std::wstring(path, n));
   return folder.substr(0, folder.find_last_of('\\') + 1) + "extractor_sleeper.exe";
 }
 
@@ -85,7 +87,7 @@ TEST(ExtractorProcess, EndedThroughTheJob) {
 TEST(ExtractorProcess, WaitEndsOnCancel) {
   ExtractorProcess extractor;
   HANDLE process = start(extractor);
-  HANDLE cancel = CreateEventA(nullptr, TRUE, TRUE, nullptr);
+  HANDLE cancel = CreateEventW(nullptr, TRUE, TRUE, nullptr);
   EXPECT_FALSE(extractor.Wait(30000, cancel));
   extractor.Stop();
   EXPECT_TRUE(ended(process));

@@ -28,22 +28,22 @@ class Actions : public WinFileActions {
 class WinInstallActions : public ::testing::Test {
  protected:
   void SetUp() override {
-    char temp[MAX_PATH];
-    GetTempPathA(MAX_PATH, temp);
-    // Spaces and brackets, as in "Program Files (x86)", and a Polish letter.
-    dir_ = std::string(temp) + "gra (x86) ł " +
+    const std::string temp = temp_folder();
+    // Spaces and brackets, as in "Program Files (x86)", a Polish letter and
+    // one of no ANSI code page of Polish players.
+    dir_ = temp + "gra (x86) ł" + kLetterOutsideAnsi + " " +
            ::testing::UnitTest::GetInstance()->current_test_info()->name() + " " +
            std::to_string(GetCurrentProcessId());
-    ASSERT_TRUE(CreateDirectoryA(dir_.c_str(), nullptr)) << dir_ << " error " << GetLastError();
+    ASSERT_TRUE(CreateDirectoryW(widen(dir_).c_str(), nullptr)) << dir_ << " error " << GetLastError();
     exe_ = dir_ + "\\VLM.exe";
     write_all(exe_, "MZ game");
   }
   void TearDown() override {
     for (const std::string& name : files_in(dir_)) {
-      SetFileAttributesA((dir_ + "\\" + name).c_str(), FILE_ATTRIBUTE_NORMAL);
-      DeleteFileA((dir_ + "\\" + name).c_str());
+      SetFileAttributesW(widen(dir_ + "\\" + name).c_str(), FILE_ATTRIBUTE_NORMAL);
+      DeleteFileW(widen(dir_ + "\\" + name).c_str());
     }
-    RemoveDirectoryA(dir_.c_str());
+    RemoveDirectoryW(widen(dir_).c_str());
   }
   std::string dir_, exe_;
 };
@@ -55,16 +55,16 @@ TEST_F(WinInstallActions, ExecutableOpenedAsThePatchOpensIt) {
   Actions actions(dir_);
   const std::set<std::string> before = files_in(dir_);
 
-  HANDLE holder = CreateFileA(exe_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+  HANDLE holder = CreateFileW(widen(exe_).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               0, nullptr);
   ASSERT_NE(holder, INVALID_HANDLE_VALUE);
   langmend::OpenCheck held = actions.open_for_patch(exe_);
   CloseHandle(holder);
   EXPECT_EQ(held.kind, Kind::InUse) << held.error;
 
-  ASSERT_TRUE(SetFileAttributesA(exe_.c_str(), FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(SetFileAttributesW(widen(exe_).c_str(), FILE_ATTRIBUTE_READONLY));
   EXPECT_EQ(actions.open_for_patch(exe_).kind, Kind::ReadOnly);
-  ASSERT_TRUE(SetFileAttributesA(exe_.c_str(), FILE_ATTRIBUTE_NORMAL));
+  ASSERT_TRUE(SetFileAttributesW(widen(exe_).c_str(), FILE_ATTRIBUTE_NORMAL));
 
   const langmend::OpenCheck free = actions.open_for_patch(exe_);
   EXPECT_EQ(free.kind, Kind::Ok) << free.error;
@@ -107,9 +107,8 @@ BOOL WINAPI record_stream_deletion(LPCWSTR path) {
 }
 
 // Every copy into the game folder loses the downloaded zip's mark (the
-// Zone.Identifier stream), whether it had one or not. Wine keeps no
-// alternate streams on its Unix folders: the names DeleteFileW is given are
-// looked at.
+// Zone.Identifier stream), whether it had one or not: the names DeleteFileW
+// is given, whatever the copy's stream (Wine's CopyFile makes none).
 TEST_F(WinInstallActions, CopiesLoseTheMarkOfTheWeb) {
   streams_deleted.clear();
   delete_stream = record_stream_deletion;
@@ -142,8 +141,7 @@ void put_stream(const std::wstring& path) {
 
 // The same on real streams. Wine 8 keeps streams (measured), but its
 // CopyFile copies none; overwriting a file, it keeps the one the old file
-// had: an earlier copy's mark there goes too. (An ASCII folder: the narrow
-// paths are still in the ANSI code page.)
+// had: an earlier copy's mark there goes too.
 TEST(WinInstallActionsStreams, CopiesLoseTheMarkOfTheWeb) {
   wchar_t temp[MAX_PATH];
   GetTempPathW(MAX_PATH, temp);
@@ -173,7 +171,7 @@ TEST_F(WinInstallActions, CopyCheckWaitsOutAScannersHold) {
   Actions actions(dir_);
   const std::string copy = dir_ + "\\field.loc";
   ASSERT_TRUE(actions.copy_file(exe_, copy, false).ok());
-  scanner = CreateFileA(copy.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  scanner = CreateFileW(widen(copy).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(scanner, INVALID_HANDLE_VALUE);
   pauses = 0;
   install_pause = [](unsigned) {
@@ -184,7 +182,7 @@ TEST_F(WinInstallActions, CopyCheckWaitsOutAScannersHold) {
   EXPECT_TRUE(actions.same_contents(exe_, copy));
   EXPECT_EQ(pauses, 1);
   // A hold that stays: every pause used, then "not the same".
-  scanner = CreateFileA(copy.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  scanner = CreateFileW(widen(copy).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   pauses = 0;
   install_pause = [](unsigned) { ++pauses; };
   EXPECT_FALSE(actions.same_contents(exe_, copy));
@@ -193,27 +191,34 @@ TEST_F(WinInstallActions, CopyCheckWaitsOutAScannersHold) {
   install_pause = [](unsigned ms) { Sleep(ms); };
 }
 
-// The log goes beside the installer, in CR LF; where that folder cannot be
-// written, to %TEMP%\Langmend.log.
+// The log goes beside the installer, in UTF-8 with one byte order mark at
+// its start and CR LF; where that folder cannot be written, to
+// %TEMP%\Langmend.log.
 TEST_F(WinInstallActions, LogFallsBackToTemp) {
   {
     InstallLog log(dir_);
     log.write("Krok: OK");
     log.write("Odmowa: wiersz\ndrugi");
+    log.write("Folder gry: " + dir_);
     EXPECT_EQ(log.path(), dir_ + "\\Langmend.log");
   }
   const std::string text = read_all(dir_ + "\\Langmend.log");
+  EXPECT_EQ(text.rfind("\xEF\xBB\xBF", 0), 0u) << text;
+  EXPECT_EQ(text.find("\xEF\xBB\xBF", 3), std::string::npos) << text;
   EXPECT_NE(text.find(" Krok: OK\r\n"), std::string::npos) << text;
   EXPECT_NE(text.find(" Odmowa: wiersz\r\n    drugi\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find(" Folder gry: " + dir_ + "\r\n"), std::string::npos) << text;
 
-  char oldTemp[MAX_PATH] = "";
-  GetEnvironmentVariableA("TEMP", oldTemp, MAX_PATH);
-  SetEnvironmentVariableA("TEMP", dir_.c_str());
+  wchar_t oldTemp[MAX_PATH] = L"";
+  GetEnvironmentVariableW(L"TEMP", oldTemp, MAX_PATH);
+  SetEnvironmentVariableW(L"TEMP", widen(dir_).c_str());
   InstallLog log(dir_ + "\\brak folderu");
   log.write("Krok: OK");
-  SetEnvironmentVariableA("TEMP", oldTemp);
+  SetEnvironmentVariableW(L"TEMP", oldTemp);
   EXPECT_EQ(log.path(), dir_ + "\\Langmend.log");
-  EXPECT_NE(read_all(dir_ + "\\Langmend.log").find("Krok: OK\r\n", text.size()), std::string::npos);
+  const std::string appended = read_all(dir_ + "\\Langmend.log");
+  EXPECT_NE(appended.find("Krok: OK\r\n", text.size()), std::string::npos);
+  EXPECT_EQ(appended.find("\xEF\xBB\xBF", 3), std::string::npos) << "one mark only";
 }
 
 // A run's log stays where its first entry went; should that place stop
@@ -222,21 +227,21 @@ TEST_F(WinInstallActions, LogFallsBackToTemp) {
 TEST_F(WinInstallActions, LogThatLosesItsFolderSaysWhereItWent) {
   const std::string package = dir_ + "\\pakiet";
   const std::string temp = dir_ + "\\temp";
-  ASSERT_TRUE(CreateDirectoryA(package.c_str(), nullptr));
-  ASSERT_TRUE(CreateDirectoryA(temp.c_str(), nullptr));
-  char oldTemp[MAX_PATH] = "";
-  GetEnvironmentVariableA("TEMP", oldTemp, MAX_PATH);
-  SetEnvironmentVariableA("TEMP", temp.c_str());
+  ASSERT_TRUE(CreateDirectoryW(widen(package).c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW(widen(temp).c_str(), nullptr));
+  wchar_t oldTemp[MAX_PATH] = L"";
+  GetEnvironmentVariableW(L"TEMP", oldTemp, MAX_PATH);
+  SetEnvironmentVariableW(L"TEMP", widen(temp).c_str());
   InstallLog log(package);
   log.write("Pierwszy");
   EXPECT_EQ(log.path(), package + "\\Langmend.log");
   // The place refuses (a folder in the file's place: Wine lets an
   // administrator write a read-only file).
-  ASSERT_TRUE(DeleteFileA((package + "\\Langmend.log").c_str()));
-  ASSERT_TRUE(CreateDirectoryA((package + "\\Langmend.log").c_str(), nullptr));
+  ASSERT_TRUE(DeleteFileW(widen(package + "\\Langmend.log").c_str()));
+  ASSERT_TRUE(CreateDirectoryW(widen(package + "\\Langmend.log").c_str(), nullptr));
   log.write("Drugi");
   log.write("Trzeci");
-  SetEnvironmentVariableA("TEMP", oldTemp);
+  SetEnvironmentVariableW(L"TEMP", oldTemp);
   EXPECT_EQ(log.path(), temp + "\\Langmend.log");
   const std::string moved = read_all(temp + "\\Langmend.log");
   EXPECT_NE(moved.find("Wcześniejsze wpisy tego uruchomienia: " + package + "\\Langmend.log\r\n"),
@@ -244,10 +249,10 @@ TEST_F(WinInstallActions, LogThatLosesItsFolderSaysWhereItWent) {
   EXPECT_NE(moved.find(" Drugi\r\n"), std::string::npos);
   EXPECT_NE(moved.find(" Trzeci\r\n"), std::string::npos);
   EXPECT_EQ(moved.find("Pierwszy"), std::string::npos);
-  RemoveDirectoryA((package + "\\Langmend.log").c_str());
+  RemoveDirectoryW(widen(package + "\\Langmend.log").c_str());
   for (const std::string& f : {package, temp}) {
-    DeleteFileA((f + "\\Langmend.log").c_str());
-    RemoveDirectoryA(f.c_str());
+    DeleteFileW(widen(f + "\\Langmend.log").c_str());
+    RemoveDirectoryW(widen(f).c_str());
   }
 }
 
