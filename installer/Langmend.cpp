@@ -1,5 +1,6 @@
 // Langmend: installs the Polish translation of Velmora Saga into the game.
 #include "installer/Unit1.h"
+#include "installer/win/extractor_process.h"
 #include "installer/win/single_instance.h"
 
 namespace {
@@ -36,5 +37,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   Form1 = new TForm1;
   Application->CreateForm(Form1);
   Application->Run();
+  // The job ends the extractor with Langmend; one outside it is ended here.
+  ExtractorProcess::StopAllOutsideJob();
   return 0;
 }

@@ -1,7 +1,5 @@
 #include "installer/Unit1.h"
 
-#include <shellapi.h>
-
 #include <initializer_list>
 
 #include "installer/install/extraction_progress.h"
@@ -9,6 +7,9 @@
 #include "installer/install/install_procedure.h"
 #include "installer/install/install_rules.h"
 #include "installer/install/payload_gate.h"
+#include "installer/install/room_check.h"
+#include "installer/win/install_log.h"
+#include "installer/win/package_folder.h"
 #include "installer/win/room_probe.h"
 #include "installer/patch/win/win_file.h"
 #include "installer/patch/win/win_text.h"
@@ -33,6 +34,8 @@ static bool battle_left_by_earlier_run = false;
 // The extractor started by "Dalej >", and what is known of how it ended;
 // never destroyed: its job ends it with Langmend's process.
 static ExtractorProcess* const unloc = new ExtractorProcess;
+// The room check started by "Dalej >"; cancelled when the window closes.
+static RoomProbeThread* const room_probe = new RoomProbeThread;
 static langmend::ExtractorState extractor;
 static DWORD extraction_started = 0;
 static DWORD extraction_ended = 0;
@@ -52,14 +55,26 @@ TNotifyEvent Bind(TForm1* form, void (TForm1::*handler)(TObject*)) {
 // the package's files lie.
 std::string SourceFolder() { return Form1->FileListBox1->Directory(); }
 
-// Starts a stage script in a command window. The shell gets the script's
-// full path: a relative name with a working folder would be looked up inside
-// that folder.
+InstallLog& RunLog() { return run_log(SourceFolder()); }
+
+// A box of the run: logged, and naming the log.
+void ShowLogged(const std::string& text, UINT icon) {
+  RunLog().write("Komunikat: " + text);
+  MessageBoxW(Form1->Handle(), widen(langmend::with_log_path(text, RunLog().path())).c_str(),
+              widen(Application->Title).c_str(), MB_OK | icon);
+}
+
+// Starts a stage script in a command window, as the field script is started
+// (the command interpreter itself, the script's folder its working folder):
+// neither the shell's verb for .bat files nor cmd's AutoRun decides what
+// runs. Full paths: a relative name would be looked up inside the folder.
 void StartScript(const std::string& script, const std::string& folder) {
   const std::string source = SourceFolder();
   const std::string path = langmend::script_full_path(source, script);
   const std::string dir = langmend::script_full_path(source, folder);
-  ShellExecuteW(nullptr, L"Open", widen(path).c_str(), nullptr, widen(dir).c_str(), SW_SHOW);
+  const std::string error = start_command_script(path, dir);
+  RunLog().write("Uruchomienie " + path + ": " + (error.empty() ? "OK" : error));
+  if (!error.empty()) ShowLogged(langmend::stage_start_failure(path, error), MB_ICONEXCLAMATION);
 }
 
 std::string ExtractorPath(const std::string& folder) {
@@ -88,9 +103,9 @@ void PollExtractor() {
   extraction_ended = GetTickCount();
   extractor.phase = langmend::ExtractorState::Phase::Ended;
   extractor.exitCode = code;
-  ULARGE_INTEGER freeBytes;
-  if (code != 0 && GetDiskFreeSpaceExW(widen(SourceFolder()).c_str(), &freeBytes, nullptr, nullptr))
-    extractor.diskFull = langmend::disk_looks_full(freeBytes.QuadPart);
+  unsigned long long freeBytes = 0;
+  if (code != 0 && FreeBytes(SourceFolder(), freeBytes))
+    extractor.diskFull = langmend::disk_looks_full(freeBytes);
 }
 
 // The status box: the extraction's percentage, the time waited and left, or
@@ -114,14 +129,6 @@ void ShowExtractionStatus() {
   }
   if (status->Caption() != text) status->SetCaption(text);
   Form1->ProgressBar1->SetPosition(langmend::extraction_bar(extractor, percent));
-}
-
-// The presence test of a watcher: the script can be opened for reading (a
-// file still being written cannot). Held open, it is not rewritten while it
-// is being started.
-FileHandle OpenStageScript(const std::string& script) {
-  return FileHandle(CreateFileW(widen(script).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 // A watcher's tick. An earlier run's script in the package's "fld" waits
@@ -164,7 +171,7 @@ class WinInstallActions : public WinFileActions {
 public:
   bool waiting = false;  // the payload is still being unpacked
 
-  WinInstallActions() : WinFileActions(SourceFolder()) {}
+  WinInstallActions() : WinFileActions(RunLog()) {}
 
   bool payload_ready() override {
     PollExtractor();
@@ -364,6 +371,7 @@ TForm1::TForm1() : TForm("TForm1", 503, 410, kApplicationTitle) {
   Timer3 = new TTimer(this, 1000, true);
   Timer4 = new TTimer(this, 1000, false);
   extraction_wait = new TTimer(this, 250, false);
+  room_wait = new TTimer(this, 100, false);
 
   Button1->OnClick = Bind(this, &TForm1::Button1Click);
   Timer4->OnTimer = Bind(this, &TForm1::Timer4Timer);
@@ -380,13 +388,12 @@ TForm1::TForm1() : TForm("TForm1", 503, 410, kApplicationTitle) {
   Button4->OnClick = Bind(this, &TForm1::Button4Click);
   Button5->OnClick = Bind(this, &TForm1::Button5Click);
   extraction_wait->OnTimer = Bind(this, &TForm1::extraction_waitTimer);
+  room_wait->OnTimer = Bind(this, &TForm1::room_waitTimer);
   OnCloseQuery = [this] { return FormCloseQuery(); };
 
   const std::string stages = langmend::stage_folder("", FileListBox1->Directory());
-  import_left_by_earlier_run =
-      GetFileAttributesW(widen(stages + "import.bat").c_str()) != INVALID_FILE_ATTRIBUTES;
-  battle_left_by_earlier_run =
-      GetFileAttributesW(widen(stages + "battle.bat").c_str()) != INVALID_FILE_ATTRIBUTES;
+  import_left_by_earlier_run = FileExists(stages + "import.bat");
+  battle_left_by_earlier_run = FileExists(stages + "battle.bat");
 }
 
 // "Dalej >": the payload is unpacked in the background while the credits
@@ -396,18 +403,43 @@ TForm1::TForm1() : TForm("TForm1", 503, 410, kApplicationTitle) {
 // the welcome screen stays with nothing unpacked.
 void TForm1::Button1Click(TObject*) {
   const std::string folder = SourceFolder();
+  // A folder the scripts cannot run in, or a package that is not there
+  // (started from inside the zip): said at once, nothing looked at further.
+  const std::string misplaced = langmend::package_refusal(folder, MissingPackageFiles(folder));
+  if (!misplaced.empty()) {
+    ShowLogged(misplaced, MB_ICONEXCLAMATION);
+    return;
+  }
   // Disabled, it takes no click queued while the archive is being listed.
+  // The listing runs on a thread of its own: the window goes on meanwhile.
   Button1->SetEnabled(false);
-  const HCURSOR cursor = SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(32514) /* IDC_WAIT */));
-  const std::string refusal =
-      langmend::room_refusal(ProbeRoom(folder, ExtractorPath(folder), "tr.7z"));
-  SetCursor(cursor);
+  ShowRoomCheck(true);
+  room_probe->Start(folder, ExtractorPath(folder), "tr.7z");
+  room_wait->SetEnabled(true);
+}
+
+// On the welcome screen the status box shows the check below the text.
+void TForm1::ShowRoomCheck(bool checking) {
+  MoveWindow(vlminstall_status->Handle(), 256, checking ? 240 : 224, 233, 72, TRUE);
+  vlmpl_status->SetCaption(checking ? langmend::kRoomCheckStatus : " ");
+  ProgressBar1->SetVisible(!checking);
+  vlminstall_status->SetVisible(checking);
+}
+
+// The room check has ended: a refusal is named in a box and the welcome
+// screen stays with nothing unpacked; otherwise the extraction starts.
+void TForm1::room_waitTimer(TObject*) {
+  langmend::RoomFacts facts;
+  if (!room_probe->Done(facts)) return;
+  room_wait->SetEnabled(false);
+  ShowRoomCheck(false);
+  const std::string refusal = langmend::room_refusal(facts);
   if (!refusal.empty()) {
-    MessageBoxW(Handle(), widen(refusal).c_str(), widen(Application->Title).c_str(),
-                MB_OK | MB_ICONEXCLAMATION);
+    ShowLogged(refusal, MB_ICONEXCLAMATION);
     Button1->SetEnabled(true);
     return;
   }
+  const std::string folder = SourceFolder();
   StartExtractor(folder);
   extraction_wait->SetEnabled(true);
   powitanie->Hide();
@@ -486,6 +518,11 @@ void TForm1::RunInstallation() {
   WinInstallActions actions;
   try {
     langmend::run_installation(pending_request, gamedir, actions);
+  } catch (const std::exception& e) {
+    // Every refusal and stop is in the log, and its box names the log.
+    release();
+    RunLog().write(std::string("Komunikat: ") + e.what());
+    throw std::runtime_error(langmend::with_log_path(e.what(), RunLog().path()));
   } catch (...) {
     release();
     throw;
@@ -522,6 +559,12 @@ void TForm1::extraction_waitTimer(TObject*) {
 // Closing the window while the payload is being unpacked asks first; the
 // extractor then ends with it, and a later run unpacks everything again.
 bool TForm1::FormCloseQuery() {
+  // The room check is ended with its listing; nothing was unpacked yet.
+  if (room_probe->Running()) {
+    room_wait->SetEnabled(false);
+    room_probe->Cancel();
+    return true;
+  }
   PollExtractor();
   if (extractor.phase != langmend::ExtractorState::Phase::Running) return true;
   if (MessageBoxW(Handle(), L"Przerwać rozpakowywanie?", widen(Application->Title).c_str(),

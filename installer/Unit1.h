@@ -50,6 +50,8 @@ public:
   TTimer* Timer4;
   // Ticks while "Zainstaluj" waits for the payload's extraction.
   TTimer* extraction_wait;
+  // Ticks while "Dalej >" checks the room on its worker thread.
+  TTimer* room_wait;
 
   void Button1Click(TObject* Sender);
   void Timer4Timer(TObject* Sender);
@@ -63,11 +65,13 @@ public:
   void Button4Click(TObject* Sender);
   void Button5Click(TObject* Sender);
   void extraction_waitTimer(TObject* Sender);
+  void room_waitTimer(TObject* Sender);
 
 private:
   void RunInstallation();
   void ShowWaiting(bool waiting);
   bool FormCloseQuery();
+  void ShowRoomCheck(bool checking);
 };
 
 extern TForm1* Form1;

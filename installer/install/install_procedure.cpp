@@ -2,6 +2,9 @@
 
 #include <vector>
 
+#include "installer/patch/apply_exe_patch_rules.h"
+#include "installer/patch/transient_hold.h"
+
 namespace langmend {
 
 const char* const kClosingMessage =
@@ -37,6 +40,8 @@ struct Undo {
 
 std::string result_text(const std::string& error) { return error.empty() ? "OK" : error; }
 
+using transient::Also;
+
 class Installation {
 public:
   Installation(const InstallRequest& request, const std::string& exe, const std::string& gamedir,
@@ -55,8 +60,13 @@ private:
     throw PreflightError(text);
   }
   // A step's result: logged, and a failure undoes the run and stops it.
-  void step(const std::string& what, const std::string& path, const std::string& error);
-  std::string undo();
+  void step(const std::string& what, const std::string& path, const StepResult& result);
+  // Runs the step, again after a pause while what it meets is a hold.
+  template <class Step>
+  StepResult held(Also also, const std::string& path, Step attempt);
+  // exeInPlace: false when the patch's own text says the executable is not
+  // as it was; the undo's text then does not say it is.
+  std::string undo(bool exeInPlace = true);
   void copy_verified(const std::string& what, const std::string& from, const std::string& to,
                      bool overwrite);
   void remove_after_patch(const std::string& path, const std::string& problem);
@@ -131,8 +141,27 @@ void Installation::preflight() {
   if (known && needed > available) refuse(refusal_for_room(needed, available));
 }
 
+template <class Step>
+StepResult Installation::held(Also also, const std::string& path, Step attempt) {
+  StepResult result;
+  transient::retry(
+      [&] {
+        result = attempt();
+        // A failure without a code is no hold.
+        return result.ok() ? 0ul : (result.code ? result.code : ~0ul);
+      },
+      also,
+      [&](unsigned ms) {
+        a_.log("Plik zajęty przez inny program: " + path + " (" + result.text +
+               "), ponowna próba za " + std::to_string(ms) + " ms");
+        a_.pause(ms);
+      });
+  return result;
+}
+
 void Installation::step(const std::string& what, const std::string& path,
-                        const std::string& error) {
+                        const StepResult& result) {
+  const std::string& error = result.text;
   a_.log(what + " " + path + ": " + result_text(error));
   if (error.empty()) return;
   const std::string undone = undo();
@@ -142,24 +171,26 @@ void Installation::step(const std::string& what, const std::string& path,
 }
 
 // Takes back what this run did, newest first; says how that went.
-std::string Installation::undo() {
+std::string Installation::undo(bool exeInPlace) {
   std::string failed;
   for (auto it = done_.rbegin(); it != done_.rend(); ++it) {
+    // Each of these was made or moved by this run.
     std::string error;
-    switch (it->kind) {
+    const Undo& u = *it;
+    switch (u.kind) {
       case Undo::Kind::RemoveFile:
-        error = a_.delete_file(it->path);
+        error = held(Also::AccessDenied, u.path, [&] { return a_.delete_file(u.path); }).text;
         break;
       case Undo::Kind::RenameBack:
-        error = a_.rename_file(it->path, it->other);
+        error = held(Also::AccessDenied, u.path, [&] { return a_.rename_file(u.path, u.other); }).text;
         break;
       case Undo::Kind::RemoveFolder:
-        error = a_.remove_directory(it->path);
+        error = held(Also::DirNotEmpty, u.path, [&] { return a_.remove_directory(u.path); }).text;
         break;
       case Undo::Kind::RemoveExeBackup:
         // Only while the executable is still these very bytes.
-        if (a_.same_contents(exe_, it->path))
-          error = a_.delete_file(it->path);
+        if (a_.same_contents(exe_, u.path))
+          error = held(Also::AccessDenied, u.path, [&] { return a_.delete_file(u.path); }).text;
         else
           error = "pozostawiona, bo plik programu gry nie jest z nią zgodny";
         break;
@@ -168,6 +199,12 @@ std::string Installation::undo() {
     if (!error.empty()) failed += it->path + " (" + error + ")\n";
   }
   done_.clear();
+  if (!exeInPlace) {
+    if (failed.empty())
+      return "Pozostałe zmiany zostały cofnięte; plik programu gry jest w stanie opisanym wyżej.";
+    return "Nie udało się cofnąć wszystkich pozostałych zmian:\n" + failed +
+           "Plik programu gry jest w stanie opisanym wyżej.";
+  }
   if (!failed.empty())
     return "Nie udało się cofnąć wszystkich zmian w folderze gry:\n" + failed +
            "Plik programu gry nie został zmieniony.";
@@ -181,7 +218,8 @@ std::string Installation::undo() {
 void Installation::copy_verified(const std::string& what, const std::string& from,
                                  const std::string& to, bool overwrite) {
   const bool existed = overwrite && a_.exists(to);
-  step(what, from + "\ndo\n" + to, a_.copy_file(from, to, overwrite));
+  step(what, from + "\ndo\n" + to,
+       held(Also::Nothing, to, [&] { return a_.copy_file(from, to, overwrite); }));
   if (existed)
     overwroteWork_ = true;
   else
@@ -193,12 +231,14 @@ void Installation::copy_verified(const std::string& what, const std::string& fro
 void Installation::install() {
   a_.log("Instalacja w folderze " + gamedir_);
   if (!a_.exists(work_)) {
-    step("utworzenie folderu", work_, a_.create_directory(work_));
+    step("utworzenie folderu", work_,
+         held(Also::Nothing, work_, [&] { return a_.create_directory(work_); }));
     done_.push_back({Undo::Kind::RemoveFolder, work_, ""});
   }
   // An earlier run's backup is never overwritten.
   if (!a_.exists(exeBackup_)) {
-    step("kopia zapasowa", exe_ + "\ndo\n" + exeBackup_, a_.copy_file(exe_, exeBackup_, false));
+    step("kopia zapasowa", exe_ + "\ndo\n" + exeBackup_,
+         held(Also::Nothing, exeBackup_, [&] { return a_.copy_file(exe_, exeBackup_, false); }));
     done_.push_back({Undo::Kind::RemoveExeBackup, exeBackup_, ""});
     madeExeBackup_ = true;
   } else {
@@ -208,7 +248,7 @@ void Installation::install() {
   // own stays where the game looks for it.
   if (utility_ == Utility::Replace) {
     step("zmiana nazwy", config_ + "\nna\n" + configBackup_,
-         a_.rename_file(config_, configBackup_));
+         held(Also::Nothing, config_, [&] { return a_.rename_file(config_, configBackup_); }));
     done_.push_back({Undo::Kind::RenameBack, configBackup_, config_});
     movedUtility_ = true;
   }
@@ -226,6 +266,10 @@ void Installation::install() {
 
   try {
     a_.apply_patch(src_ + "patch-exe.txt", exe_);
+  } catch (const ExecutableNotInPlaceError& e) {
+    a_.log(std::string("Poprawianie pliku programu ") + exe_ + ": " + e.what());
+    const std::string undone = undo(false);
+    throw InstallError(std::string(e.what()) + "\n\n" + undone);
   } catch (const std::exception& e) {
     a_.log(std::string("Poprawianie pliku programu ") + exe_ + ": " + e.what());
     const std::string undone = undo();
@@ -256,17 +300,19 @@ void Installation::install() {
   if (!problems_.empty()) {
     std::string text = "Gra została spolszczona, ale nie wszystko się udało:\n";
     for (const std::string& problem : problems_) text += "\n" + problem + "\n";
-    a_.show_message(text);
+    a_.show_message(with_log_path(text, a_.log_path()));
   }
   a_.show_message(kClosingMessage);
   const std::string error = a_.start_script(fld_ + script_, fld_);
   a_.log("Uruchomienie " + fld_ + script_ + ": " + result_text(error));
   if (!error.empty()) {
-    a_.show_message("Nie udało się uruchomić ostatniego etapu instalacji:\n" + fld_ + script_ +
-                    "\n\n" + error +
-                    ".\n\nGra jest już spolszczona, ale ten etap się nie odbył. Otwórz folder "
-                    "gry, w nim folder fld, i uruchom plik " + script_ +
-                    " (dwukrotnym kliknięciem). Nie zamykaj jego okna, zamknie się samo.");
+    a_.show_message(with_log_path(
+        "Nie udało się uruchomić ostatniego etapu instalacji:\n" + fld_ + script_ + "\n\n" +
+            error +
+            ".\n\nGra jest już spolszczona, ale ten etap się nie odbył. Otwórz folder "
+            "gry, w nim folder fld, i uruchom plik " + script_ +
+            " (dwukrotnym kliknięciem). Nie zamykaj jego okna, zamknie się samo.",
+        a_.log_path()));
     problems_.push_back("start");
   }
   const int code = problems_.empty() ? 0 : kExitIncomplete;
@@ -275,7 +321,8 @@ void Installation::install() {
 }
 
 void Installation::remove_after_patch(const std::string& path, const std::string& problem) {
-  const std::string error = a_.delete_file(path);
+  const std::string error =
+      held(Also::AccessDenied, path, [&] { return a_.delete_file(path); }).text;
   a_.log("Usunięcie " + path + ": " + result_text(error));
   if (!error.empty())
     problems_.push_back(problem + "\n" + path + "\n(" + error + "). Możesz usunąć ją ręcznie.");
@@ -286,7 +333,7 @@ void Installation::remove_package_file(const std::string& from, const std::strin
     a_.log("Plik " + from + " zostaje: jego kopia " + copy + " nie jest z nim zgodna");
     return;
   }
-  const std::string error = a_.delete_file(from);
+  const std::string error = held(Also::Nothing, from, [&] { return a_.delete_file(from); }).text;
   a_.log("Usunięcie " + from + ": " + result_text(error));
   if (!error.empty())
     problems_.push_back("Nie udało się usunąć z folderu spolszczenia pliku\n" + from + "\n(" +

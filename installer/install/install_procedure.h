@@ -37,8 +37,20 @@ public:
   explicit InstallError(const std::string& message) : std::runtime_error(message) {}
 };
 
-// The operations the procedure relies on. A step's result is an empty text
-// on success, otherwise the system's text for the failure.
+// A step's result: an empty text on success, otherwise the system's text for
+// the failure and its error code (0 when there is none to give).
+struct StepResult {
+  StepResult() {}
+  StepResult(const char* failure) : text(failure) {}
+  StepResult(const std::string& failure, unsigned long errorCode = 0)
+      : text(failure), code(errorCode) {}
+  bool ok() const { return text.empty(); }
+  std::string text;
+  unsigned long code = 0;
+};
+
+// The operations the procedure relies on. A step that meets a file held
+// for a moment (a scanner's open) is tried again after a pause.
 class InstallActions {
 public:
   virtual ~InstallActions() = default;
@@ -68,19 +80,23 @@ public:
   // Same size and bytes; false when either cannot be read.
   virtual bool same_contents(const std::string& a, const std::string& b) = 0;
 
-  virtual std::string create_directory(const std::string& path) = 0;
-  virtual std::string remove_directory(const std::string& path) = 0;
-  virtual std::string copy_file(const std::string& from, const std::string& to,
-                                bool overwrite) = 0;
-  virtual std::string rename_file(const std::string& from, const std::string& to) = 0;
-  virtual std::string delete_file(const std::string& path) = 0;
+  virtual StepResult create_directory(const std::string& path) = 0;
+  virtual StepResult remove_directory(const std::string& path) = 0;
+  virtual StepResult copy_file(const std::string& from, const std::string& to,
+                               bool overwrite) = 0;
+  virtual StepResult rename_file(const std::string& from, const std::string& to) = 0;
+  virtual StepResult delete_file(const std::string& path) = 0;
   // Throws with the text for the player; the executable is then as it was.
   virtual void apply_patch(const std::string& listPath, const std::string& exePath) = 0;
   virtual void show_message(const std::string& text) = 0;
   // Starts the script in a command window of its own.
   virtual std::string start_script(const std::string& path, const std::string& folder) = 0;
+  // Waits before a held step is tried again.
+  virtual void pause(unsigned ms) = 0;
   // One line of the installation's log.
   virtual void log(const std::string& line) = 0;
+  // Where the log is, for the boxes to name; empty when it could not be written.
+  virtual std::string log_path() { return ""; }
   virtual void end_process(int exitCode) = 0;
 };
 

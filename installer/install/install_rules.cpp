@@ -78,4 +78,15 @@ std::string stage_folder(const std::string& gamedir, const std::string& sourceFo
   return script_full_path(sourceFolder, "fld\\");
 }
 
+std::string stage_start_failure(const std::string& script, const std::string& error) {
+  return "Nie udało się uruchomić etapu przygotowania plików spolszczenia:\n" + script + "\n\n" +
+         error + ".\n\nBez tego etapu instalacja się nie powiedzie. Usuń przyczynę błędu, "
+         "zamknij instalator i uruchom go ponownie.";
+}
+
+std::string with_log_path(const std::string& text, const std::string& logPath) {
+  if (logPath.empty()) return text;
+  return text + "\n\nPrzebieg instalacji zapisano w pliku:\n" + logPath;
+}
+
 }  // namespace langmend

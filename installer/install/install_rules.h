@@ -54,4 +54,12 @@ std::string script_full_path(const std::string& base, const std::string& path);
 // before. Never relative: the open-file dialog moves the working directory.
 std::string stage_folder(const std::string& gamedir, const std::string& sourceFolder);
 
+// The box's text when a preparation script (import.bat, battle.bat) could
+// not be started; `error` is the system's text.
+std::string stage_start_failure(const std::string& script, const std::string& error);
+
+// A box's text followed by where the run's log is, so that the player can
+// send it; the text alone while no log could be written.
+std::string with_log_path(const std::string& text, const std::string& logPath);
+
 }  // namespace langmend

@@ -106,6 +106,41 @@ std::string drive_name(const std::string& volumePath) {
   return name;
 }
 
+const char* const kRoomCheckStatus = "Sprawdzanie miejsca na dysku…";
+
+const char* const kPackageFiles[3] = {"unloc.exe", "tr.7z", "patch-exe.txt"};
+
+bool is_network_path(const std::string& folder) {
+  auto slash = [&](std::size_t i) { return i < folder.size() && (folder[i] == '\\' || folder[i] == '/'); };
+  if (!slash(0) || !slash(1)) return false;
+  // "\\?\" and "\\.\": the long form, local unless it names UNC.
+  if (folder.size() > 3 && (folder[2] == '?' || folder[2] == '.') && slash(3)) {
+    const std::string rest = folder.substr(4, 4);
+    return rest.size() == 4 && (rest[0] == 'U' || rest[0] == 'u') && (rest[1] == 'N' || rest[1] == 'n') &&
+           (rest[2] == 'C' || rest[2] == 'c') && (rest[3] == '\\' || rest[3] == '/');
+  }
+  return true;
+}
+
+std::string package_refusal(const std::string& folder, const std::vector<std::string>& missing) {
+  if (is_network_path(folder))
+    return "Paczka spolszczenia leży w folderze sieciowym:\n" + folder +
+           "\n\nSkrypty instalacji działają w wierszu poleceń Windows (cmd.exe), który nie może "
+           "pracować w folderze sieciowym.\n\nSkopiuj cały folder paczki spolszczenia na dysk "
+           "lokalny (np. C:\\Spolszczenie) i uruchom instalator stamtąd. Nic nie zostało "
+           "rozpakowane.";
+  if (missing.empty()) return "";
+  std::string text = missing.size() == 1 ? "Obok instalatora brakuje pliku paczki spolszczenia:\n"
+                                         : "Obok instalatora brakuje plików paczki spolszczenia:\n";
+  for (const std::string& path : missing) text += path + "\n";
+  return text +
+         "\nInstalator uruchomiony wprost z archiwum ZIP nie widzi pozostałych plików paczki; "
+         "brakujący plik mógł też usunąć program antywirusowy. "
+         "Rozpakuj całe archiwum ZIP do folderu (prawy przycisk myszy na archiwum, "
+         "„Wyodrębnij wszystkie…”), a potem uruchom Langmend.exe z tego folderu. Nic nie zostało "
+         "rozpakowane.";
+}
+
 std::string room_refusal(const RoomFacts& facts) {
   if (!facts.writable)
     return "Nie można zapisywać w folderze, w którym leży paczka spolszczenia:\n" + facts.folder +

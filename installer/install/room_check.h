@@ -53,6 +53,26 @@ struct RoomFacts {
   std::string drive;           // drive_name of the folder's volume
 };
 
+// The status while "Dalej >" lists the archive (an antivirus may scan it
+// for a while on its first open).
+extern const char* const kRoomCheckStatus;
+
+// The package's files every run needs beside the installer (a first run
+// removes the others once they are installed).
+extern const char* const kPackageFiles[3];
+
+// A path on a network share: "\\server\share\...", also in its long form
+// "\\?\UNC\...". cmd.exe cannot make such a folder its current one: it
+// warns and runs the script in the Windows folder. A mapped drive letter is
+// no such path.
+bool is_network_path(const std::string& folder);
+
+// The box's text on "Dalej >" before anything is looked at further: the
+// package folder is on a network share, or the package's files are not
+// beside the installer (Explorer started it from inside the zip, or the zip
+// was not unpacked whole); `missing` are full paths. Empty when neither.
+std::string package_refusal(const std::string& folder, const std::vector<std::string>& missing);
+
 // The box's text when the payload cannot be unpacked there; empty when it
 // can, or when too little is known to say it cannot (the extraction then
 // shows its own outcome).

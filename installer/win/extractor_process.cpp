@@ -2,12 +2,50 @@
 
 #include "installer/patch/win/win_text.h"
 
+#include <algorithm>
+#include <vector>
+
+BOOL(WINAPI* extractor_assign_to_job)(HANDLE job, HANDLE process) = AssignProcessToJobObject;
+
+namespace {
+
+// The extractors that run outside the job, for StopAllOutsideJob.
+CRITICAL_SECTION* outside_lock() {
+  static CRITICAL_SECTION* const lock = [] {
+    auto* section = new CRITICAL_SECTION;
+    InitializeCriticalSection(section);
+    return section;
+  }();
+  return lock;
+}
+std::vector<ExtractorProcess*>& outside_job() {
+  static std::vector<ExtractorProcess*>* const list = new std::vector<ExtractorProcess*>;
+  return *list;
+}
+void track_outside(ExtractorProcess* extractor, bool outside) {
+  EnterCriticalSection(outside_lock());
+  auto& list = outside_job();
+  list.erase(std::remove(list.begin(), list.end(), extractor), list.end());
+  if (outside) list.push_back(extractor);
+  LeaveCriticalSection(outside_lock());
+}
+
+}  // namespace
+
 ExtractorProcess::ExtractorProcess() { InitializeCriticalSection(&lock_); }
 
 ExtractorProcess::~ExtractorProcess() {
+  if (process_ && !inJob_) Stop();
   Close();
   if (job_) CloseHandle(job_);
   DeleteCriticalSection(&lock_);
+}
+
+void ExtractorProcess::StopAllOutsideJob() {
+  EnterCriticalSection(outside_lock());
+  const std::vector<ExtractorProcess*> list = outside_job();
+  LeaveCriticalSection(outside_lock());
+  for (ExtractorProcess* extractor : list) extractor->Stop();
 }
 
 namespace {
@@ -73,10 +111,14 @@ bool ExtractorProcess::Start(const std::string& exe, const std::string& argument
     CloseHandle(readEnd);
     return false;
   }
-  if (job_) AssignProcessToJobObject(job_, process.hProcess);
+  // Refused inside a job that allows no breakaway: the process is then
+  // ended by its own handle, never left to outlive Langmend.
+  inJob_ = job_ && extractor_assign_to_job(job_, process.hProcess);
+  process_ = process.hProcess;
+  processId_ = process.dwProcessId;
+  if (!inJob_) track_outside(this, true);
   ResumeThread(process.hThread);
   CloseHandle(process.hThread);
-  process_ = process.hProcess;
   pipe_ = readEnd;
   reader_ = CreateThread(nullptr, 0, &ExtractorProcess::ReadOutput, this, 0, nullptr);
   return true;
@@ -97,8 +139,11 @@ DWORD WINAPI ExtractorProcess::ReadOutput(LPVOID self) {
   return 0;
 }
 
-bool ExtractorProcess::Wait(DWORD ms) {
-  return !process_ || WaitForSingleObject(process_, ms) != WAIT_TIMEOUT;
+bool ExtractorProcess::Wait(DWORD ms, HANDLE cancel) {
+  if (!process_) return true;
+  if (!cancel) return WaitForSingleObject(process_, ms) != WAIT_TIMEOUT;
+  const HANDLE both[2] = {process_, cancel};
+  return WaitForMultipleObjects(2, both, FALSE, ms) == WAIT_OBJECT_0;
 }
 
 bool ExtractorProcess::Ended(DWORD& exitCode) {
@@ -112,7 +157,7 @@ bool ExtractorProcess::Ended(DWORD& exitCode) {
   if (wait != WAIT_OBJECT_0 && known && code == STILL_ACTIVE) return false;
   exitCode = code;
   // Its last output (a child that still holds the pipe is ended with the job).
-  if (reader_ && WaitForSingleObject(reader_, 2000) == WAIT_TIMEOUT && job_)
+  if (reader_ && WaitForSingleObject(reader_, 2000) == WAIT_TIMEOUT && inJob_)
     TerminateJobObject(job_, 1);
   Close();
   return true;
@@ -120,7 +165,9 @@ bool ExtractorProcess::Ended(DWORD& exitCode) {
 
 void ExtractorProcess::Stop() {
   if (!process_) return;
-  if (!job_ || !TerminateJobObject(job_, 1)) TerminateProcess(process_, 1);
+  // A job with no process in it is ended all the same: only the job that
+  // holds it ends it.
+  if (!inJob_ || !TerminateJobObject(job_, 1)) TerminateProcess(process_, 1);
   WaitForSingleObject(process_, 5000);
   Close();
 }
@@ -136,6 +183,8 @@ void ExtractorProcess::Close() {
   pipe_ = nullptr;
   if (process_) CloseHandle(process_);
   process_ = nullptr;
+  track_outside(this, false);
+  inJob_ = false;
 }
 
 int ExtractorProcess::Percent() {

@@ -25,10 +25,20 @@ public:
   bool Running() const { return process_ != nullptr; }
   // Once it has ended: true, its exit code, and its output read to the end.
   bool Ended(DWORD& exitCode);
-  // Waits up to MS for the end; false when it still runs.
-  bool Wait(DWORD ms);
+  // Waits up to MS for the end, or until `cancel` (an event) is set; false
+  // when it still runs.
+  bool Wait(DWORD ms, HANDLE cancel = nullptr);
   // Ends it and whatever it started, and waits (a little) until it has.
+  // Outside the job (the job Langmend runs in allows no breakaway, and
+  // before Windows 8 a process belongs to one job only) the process itself
+  // is ended.
   void Stop();
+  // Whether the process is in Langmend's job, which ends it with Langmend.
+  bool InJob() const { return inJob_; }
+  DWORD ProcessId() const { return processId_; }
+  // Ends every extractor that runs outside the job: on closing and on exit,
+  // where the job would have ended it.
+  static void StopAllOutsideJob();
   int Percent();
   std::string Output();
 
@@ -37,6 +47,8 @@ private:
   void Close();
 
   HANDLE job_ = nullptr;
+  bool inJob_ = false;
+  DWORD processId_ = 0;
   HANDLE process_ = nullptr;
   HANDLE reader_ = nullptr;
   HANDLE pipe_ = nullptr;  // the read end
@@ -45,3 +57,7 @@ private:
   langmend::ProgressReader progress_;
   std::string output_;
 };
+
+// AssignProcessToJobObject, or the tests' stand-in that refuses, as Windows
+// does for a process of a job that allows no breakaway.
+extern BOOL(WINAPI* extractor_assign_to_job)(HANDLE job, HANDLE process);

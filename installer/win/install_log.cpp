@@ -58,13 +58,25 @@ void InstallLog::write(const std::string& line) {
       bytes += c;
   }
   bytes += "\r\n";
-  // The package folder first; once it has refused, the fallback for good.
-  if (path_.empty() || path_ == packagePath_) {
-    if (append(packagePath_, bytes)) {
-      path_ = packagePath_;
-      return;
-    }
+  // The place chosen by the first entry stays: the package folder, or once
+  // it has refused, the fallback for good. A folder that stops taking the
+  // log midway (a drive remounted, a stick pulled) leaves a note in the
+  // fallback of where the run's first entries are.
+  if (!path_.empty() && append(path_, bytes)) return;
+  const std::string earlier = path_;
+  if (earlier.empty() && append(packagePath_, bytes)) {
+    path_ = packagePath_;
+    return;
   }
   const std::string fallback = temp_folder() + kLogName;
-  if (append(fallback, bytes)) path_ = fallback;
+  if (fallback == earlier) return;
+  const std::string note =
+      earlier.empty() ? std::string()
+                      : std::string(stamp) + "Wcześniejsze wpisy tego uruchomienia: " + earlier + "\r\n";
+  if (append(fallback, note + bytes)) path_ = fallback;
+}
+
+InstallLog& run_log(const std::string& sourceFolder) {
+  static InstallLog* const log = new InstallLog(sourceFolder);
+  return *log;
 }

@@ -1,7 +1,9 @@
-// The installation's log for the translators' help desk: each step and its
-// result, appended to Langmend.log in the package folder, or to
-// %TEMP%\Langmend.log when that folder cannot be written. UTF-8 with a byte
-// order mark (texts and paths with every letter), CR LF.
+// The installation's log for the translators' help desk: each refusal, each
+// step and its result, appended to Langmend.log in the package folder, or to
+// %TEMP%\Langmend.log when that folder cannot be written. The place is chosen
+// by a run's first entry and kept, so that one run's entries are in one file,
+// which every refusal names. UTF-8 with a byte order mark (texts and paths
+// with every letter), CR LF.
 #pragma once
 
 #include <string>
@@ -20,3 +22,6 @@ private:
   std::string packagePath_;
   std::string path_;
 };
+
+// The run's one log, in the package folder given by the first call.
+InstallLog& run_log(const std::string& sourceFolder);

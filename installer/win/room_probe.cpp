@@ -15,14 +15,15 @@ std::string WithSlash(const std::string& folder) {
 }
 
 bool ListArchive(const std::string& folder, const std::string& extractor,
-                 const std::string& archive, std::vector<langmend::ArchiveItem>& items) {
+                 const std::string& archive, HANDLE cancel,
+                 std::vector<langmend::ArchiveItem>& items) {
   ExtractorProcess listing;
   DWORD error = 0;
   // Names in UTF-8, whatever the system's code pages, as the paths here are.
   if (!listing.Start(extractor, "l -slt -sccUTF-8 \"" + archive + "\"", folder, true, error))
     return false;
   DWORD code = 1;
-  if (!listing.Wait(60000)) {
+  if (!listing.Wait(60000, cancel)) {
     listing.Stop();
     return false;
   }
@@ -32,7 +33,7 @@ bool ListArchive(const std::string& folder, const std::string& extractor,
 }  // namespace
 
 langmend::RoomFacts ProbeRoom(const std::string& folder, const std::string& extractor,
-                              const std::string& archive) {
+                              const std::string& archive, HANDLE cancel) {
   langmend::RoomFacts facts;
   facts.folder = folder;
   facts.writable = create_probe_file(folder) == 0;
@@ -55,7 +56,7 @@ langmend::RoomFacts ProbeRoom(const std::string& folder, const std::string& extr
           : 0;
 
   std::vector<langmend::ArchiveItem> items;
-  facts.sizeKnown = ListArchive(folder, extractor, archive, items);
+  facts.sizeKnown = ListArchive(folder, extractor, archive, cancel, items);
   if (!facts.sizeKnown) return facts;
   const std::string base = WithSlash(folder);
   facts.needed = langmend::room_needed(
@@ -68,4 +69,49 @@ langmend::RoomFacts ProbeRoom(const std::string& folder, const std::string& extr
         return true;
       });
   return facts;
+}
+
+RoomProbeThread::RoomProbeThread() : cancel_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+
+RoomProbeThread::~RoomProbeThread() {
+  Cancel();
+  if (cancel_) CloseHandle(cancel_);
+}
+
+bool RoomProbeThread::Start(const std::string& folder, const std::string& extractor,
+                            const std::string& archive) {
+  Cancel();
+  folder_ = folder;
+  extractor_ = extractor;
+  archive_ = archive;
+  if (cancel_) ResetEvent(cancel_);
+  thread_ = CreateThread(nullptr, 0, &RoomProbeThread::Run, this, 0, nullptr);
+  if (thread_) return true;
+  facts_ = ProbeRoom(folder_, extractor_, archive_, cancel_);
+  return false;
+}
+
+DWORD WINAPI RoomProbeThread::Run(LPVOID self) {
+  auto* probe = static_cast<RoomProbeThread*>(self);
+  probe->facts_ = ProbeRoom(probe->folder_, probe->extractor_, probe->archive_, probe->cancel_);
+  return 0;
+}
+
+bool RoomProbeThread::Done(langmend::RoomFacts& facts) {
+  if (thread_) {
+    if (WaitForSingleObject(thread_, 0) == WAIT_TIMEOUT) return false;
+    CloseHandle(thread_);
+    thread_ = nullptr;
+  }
+  facts = facts_;
+  return true;
+}
+
+void RoomProbeThread::Cancel() {
+  if (!thread_) return;
+  if (cancel_) SetEvent(cancel_);
+  // The listing is stopped at once; its reader ends with it.
+  WaitForSingleObject(thread_, 15000);
+  CloseHandle(thread_);
+  thread_ = nullptr;
 }

@@ -6,19 +6,37 @@
 #include <vector>
 
 #include "installer/patch/win/apply_exe_patch.h"
+#include "installer/win/extractor_process.h"
 #include "installer/patch/win/patch_target.h"
+#include "installer/patch/transient_hold.h"
 #include "installer/patch/win/win_file.h"
 #include "installer/patch/win/win_text.h"
+
+void (*install_pause)(unsigned ms) = [](unsigned ms) { Sleep(ms); };
+BOOL(WINAPI* delete_stream)(LPCWSTR path) = DeleteFileW;
 
 namespace {
 
 std::string last_error() { return system_error_text(GetLastError()); }
 
-std::string result(BOOL ok) { return ok ? "" : last_error(); }
+langmend::StepResult result(BOOL ok) {
+  if (ok) return langmend::StepResult();
+  const DWORD code = GetLastError();
+  return langmend::StepResult(system_error_text(code), code);
+}
 
+// Opened as a scanner lets it be opened: a file this run just wrote may be
+// held for a moment.
 FileHandle open_for_reading(const std::string& path) {
-  return FileHandle(CreateFileW(widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  HANDLE file = INVALID_HANDLE_VALUE;
+  transient::retry(
+      [&]() -> unsigned long {
+        file = CreateFileW(widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+        return file == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+      },
+      transient::Also::AccessDenied, install_pause);
+  return FileHandle(file);
 }
 
 // Reads up to the buffer's size; false on a read error.
@@ -137,24 +155,31 @@ bool WinFileActions::same_contents(const std::string& a, const std::string& b) {
   }
 }
 
-std::string WinFileActions::create_directory(const std::string& path) {
+langmend::StepResult WinFileActions::create_directory(const std::string& path) {
   return result(CreateDirectoryW(widen(path).c_str(), nullptr));
 }
 
-std::string WinFileActions::remove_directory(const std::string& path) {
+langmend::StepResult WinFileActions::remove_directory(const std::string& path) {
   return result(RemoveDirectoryW(widen(path).c_str()));
 }
 
-std::string WinFileActions::copy_file(const std::string& from, const std::string& to,
-                                      bool overwrite) {
-  return result(CopyFileW(widen(from).c_str(), widen(to).c_str(), overwrite ? FALSE : TRUE));
+// CopyFile copies a file's alternate data streams with it, so a file that
+// Explorer unpacked from a downloaded zip brings the zip's mark of the web
+// (its Zone.Identifier stream) into the game folder, and Windows would warn
+// each time the copy is started. The copy goes without it; a file without
+// the stream, or a volume without streams (FAT32), is no failure.
+langmend::StepResult WinFileActions::copy_file(const std::string& from, const std::string& to,
+                                               bool overwrite) {
+  const langmend::StepResult copied = result(CopyFileW(widen(from).c_str(), widen(to).c_str(), overwrite ? FALSE : TRUE));
+  if (copied.ok()) delete_stream(widen(to + ":Zone.Identifier").c_str());
+  return copied;
 }
 
-std::string WinFileActions::rename_file(const std::string& from, const std::string& to) {
+langmend::StepResult WinFileActions::rename_file(const std::string& from, const std::string& to) {
   return result(MoveFileW(widen(from).c_str(), widen(to).c_str()));
 }
 
-std::string WinFileActions::delete_file(const std::string& path) {
+langmend::StepResult WinFileActions::delete_file(const std::string& path) {
   return result(DeleteFileW(widen(path).c_str()));
 }
 
@@ -166,4 +191,9 @@ std::string WinFileActions::start_script(const std::string& path, const std::str
   return start_command_script(path, folder);
 }
 
-void WinFileActions::end_process(int exitCode) { ExitProcess(static_cast<UINT>(exitCode)); }
+void WinFileActions::pause(unsigned ms) { install_pause(ms); }
+
+void WinFileActions::end_process(int exitCode) {
+  ExtractorProcess::StopAllOutsideJob();
+  ExitProcess(static_cast<UINT>(exitCode));
+}

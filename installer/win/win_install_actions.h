@@ -3,6 +3,9 @@
 // the window (the message boxes) and the payload's state.
 #pragma once
 
+#include <windows.h>
+
+#include <memory>
 #include <string>
 
 #include "installer/win/install_log.h"
@@ -10,7 +13,11 @@
 
 class WinFileActions : public langmend::InstallActions {
 public:
-  explicit WinFileActions(const std::string& sourceFolder) : log_(sourceFolder) {}
+  // Writes to the run's log.
+  explicit WinFileActions(InstallLog& log) : log_(&log) {}
+  // Writes to a log of its own in the folder.
+  explicit WinFileActions(const std::string& sourceFolder)
+      : own_(new InstallLog(sourceFolder)), log_(own_.get()) {}
 
   std::string full_path(const std::string& path) override;
   void check_target(const std::string& listPath, const std::string& exePath) override;
@@ -20,21 +27,33 @@ public:
   bool free_space(const std::string& folder, std::uint64_t& bytes) override;
   bool is_our_utility(const std::string& path) override;
   bool same_contents(const std::string& a, const std::string& b) override;
-  std::string create_directory(const std::string& path) override;
-  std::string remove_directory(const std::string& path) override;
-  std::string copy_file(const std::string& from, const std::string& to, bool overwrite) override;
-  std::string rename_file(const std::string& from, const std::string& to) override;
-  std::string delete_file(const std::string& path) override;
+  langmend::StepResult create_directory(const std::string& path) override;
+  langmend::StepResult remove_directory(const std::string& path) override;
+  langmend::StepResult copy_file(const std::string& from, const std::string& to,
+                                 bool overwrite) override;
+  langmend::StepResult rename_file(const std::string& from, const std::string& to) override;
+  langmend::StepResult delete_file(const std::string& path) override;
   void apply_patch(const std::string& listPath, const std::string& exePath) override;
   std::string start_script(const std::string& path, const std::string& folder) override;
-  void log(const std::string& line) override { log_.write(line); }
+  void pause(unsigned ms) override;
+  void log(const std::string& line) override { log_->write(line); }
+  std::string log_path() override { return log_->path(); }
   void end_process(int exitCode) override;
 
 private:
-  InstallLog log_;
+  std::unique_ptr<InstallLog> own_;
+  InstallLog* log_;
 };
 
 // Starts a batch script in a new console of the command interpreter, with
 // the folder as its working folder; returns the system's text for a
 // failure, empty on success.
 std::string start_command_script(const std::string& script, const std::string& folder);
+
+// The wait between two tries of a step that met a held file (Sleep); the
+// Windows tests' own does not wait.
+extern void (*install_pause)(unsigned ms);
+
+// Removes a copy's ":Zone.Identifier" stream (DeleteFileW); the Windows
+// tests look at the names it is given where Wine keeps no streams.
+extern BOOL(WINAPI* delete_stream)(LPCWSTR path);

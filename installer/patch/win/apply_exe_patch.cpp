@@ -7,12 +7,22 @@
 #include "installer/patch/apply_exe_patch_rules.h"
 #include "installer/patch/win/patch_target.h"
 #include "installer/patch/patch_trailer.h"
+#include "installer/patch/transient_hold.h"
 #include "installer/patch/win/win_file.h"
 #include "installer/patch/win/win_text.h"
 
 void (*apply_exe_patch_before_replace)(const std::string& exePath) = nullptr;
+void (*apply_exe_patch_pause)(unsigned ms) = [](unsigned ms) { Sleep(ms); };
+BOOL(WINAPI* apply_exe_patch_replace_file)(LPCWSTR, LPCWSTR, LPCWSTR, DWORD, LPVOID,
+                                           LPVOID) = ReplaceFileW;
 
 namespace {
+
+// Runs `attempt` (0 or an error code) again while a scanner holds a file.
+template <class Attempt>
+DWORD held(transient::Also also, Attempt attempt) {
+  return transient::retry(attempt, also, apply_exe_patch_pause);
+}
 
 [[noreturn]] void fail_file(const char* what, const std::string& path, DWORD code,
                             const char* after = "") {
@@ -29,9 +39,14 @@ const char* const kUnchanged = " Plik programu nie został zmieniony.";
 // hence the explicit look at the read-only attribute).
 std::vector<unsigned char> read_whole_file(const std::string& path, DWORD access, const char* what,
                                            const char* after = "") {
-  FileHandle file(CreateFileW(widen(path).c_str(), access, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  if (!file.valid()) fail_file(what, path, GetLastError(), after);
+  HANDLE opened = INVALID_HANDLE_VALUE;
+  const DWORD openError = held(transient::Also::Nothing, [&]() -> unsigned long {
+    opened = CreateFileW(widen(path).c_str(), access, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    return opened == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+  });
+  FileHandle file(opened);
+  if (!file.valid()) fail_file(what, path, openError, after);
   if (access & GENERIC_WRITE) {
     BY_HANDLE_FILE_INFORMATION info;
     if (!GetFileInformationByHandle(file.get(), &info))
@@ -98,6 +113,53 @@ std::wstring write_temp_beside(const std::string& exePath, const std::vector<uns
   return temp;
 }
 
+// Size and CRC-32 of a file, opened through a scanner's hold; `error` gets
+// the system's code of a failure.
+bool stamp_of(const wchar_t* path, std::vector<unsigned char>& buffer, FileStamp& stamp,
+              DWORD& error) {
+  HANDLE opened = INVALID_HANDLE_VALUE;
+  error = held(transient::Also::AccessDenied, [&]() -> unsigned long {
+    opened = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    return opened == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+  });
+  FileHandle file(opened);
+  if (!file.valid()) return false;
+  if (!stamp_open_file(file.get(), buffer, stamp)) {
+    error = GetLastError();
+    return false;
+  }
+  return true;
+}
+
+// The files after a ReplaceFile that failed.
+class AfterFailedReplace : public FailedReplaceFiles {
+ public:
+  AfterFailedReplace(const std::wstring& exePath, const wchar_t* backup,
+                     std::vector<unsigned char>& buffer)
+      : exePath_(exePath), backup_(backup), buffer_(buffer) {}
+  bool exe_present() override { return present(exePath_.c_str()); }
+  bool backup_present() override { return present(backup_); }
+  bool put_back() override {
+    const DWORD error = held(transient::Also::AccessDenied, [&]() -> unsigned long {
+      return MoveFileExW(backup_, exePath_.c_str(), MOVEFILE_WRITE_THROUGH) ? 0 : GetLastError();
+    });
+    return error == NO_ERROR;
+  }
+  bool exe_stamp(FileStamp& stamp) override {
+    DWORD error = NO_ERROR;
+    return stamp_of(exePath_.c_str(), buffer_, stamp, error);
+  }
+
+ private:
+  static bool present(const wchar_t* path) {
+    return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
+  }
+  const std::wstring& exePath_;
+  const wchar_t* backup_;
+  std::vector<unsigned char>& buffer_;
+};
+
 // The file ReplaceFile moved aside, at `backup`. Its stamp is read through
 // a buffer taken before the replace.
 class BackupOfExecutable : public ReplacedFile {
@@ -106,26 +168,22 @@ class BackupOfExecutable : public ReplacedFile {
                      std::vector<unsigned char>& buffer)
       : exePath_(exePath), backup_(backup), buffer_(buffer) {}
 
-  bool backup_stamp(FileStamp& stamp) override {
-    FileHandle file(CreateFileW(backup_, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (!file.valid()) return remember(GetLastError());
-    if (!stamp_open_file(file.get(), buffer_, stamp)) return remember(GetLastError());
-    return true;
+  bool backup_stamp(FileStamp& stamp) override { return stamp_of(backup_, buffer_, stamp, error_); }
+  void remove_backup() override {
+    held(transient::Also::AccessDenied, [&]() -> unsigned long {
+      return DeleteFileW(backup_) ? 0 : GetLastError();
+    });
   }
-  void remove_backup() override { DeleteFileW(backup_); }
   bool put_back() override {
-    if (MoveFileExW(backup_, exePath_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-      return true;
-    return remember(GetLastError());
+    error_ = held(transient::Also::AccessDenied, [&]() -> unsigned long {
+      return MoveFileExW(backup_, exePath_.c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ? 0 : GetLastError();
+    });
+    return error_ == NO_ERROR;
   }
   DWORD error() const { return error_; }
 
  private:
-  bool remember(DWORD error) {
-    error_ = error;
-    return false;
-  }
   const std::wstring& exePath_;
   const wchar_t* backup_;
   std::vector<unsigned char>& buffer_;
@@ -162,7 +220,24 @@ void replace_executable(const std::string& exePath, const std::wstring& temp, co
     SetFileAttributesW(temp.c_str(), (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                                     FILE_ATTRIBUTE_NOT_CONTENT_INDEXED)) |
                                          FILE_ATTRIBUTE_ARCHIVE);
-  if (ReplaceFileW(exe.c_str(), temp.c_str(), backup, 0, nullptr, nullptr)) {
+  // A scanner that holds the executable or the new copy makes the replace
+  // fail with everything still under its name: it is tried again.
+  DWORD replaceError = NO_ERROR;
+  for (unsigned pause = 0;; ++pause) {
+    if (apply_exe_patch_replace_file(exe.c_str(), temp.c_str(), backup, 0, nullptr, nullptr)) {
+      replaceError = NO_ERROR;
+      break;
+    }
+    replaceError = GetLastError();
+    const bool untouched = GetFileAttributesW(exe.c_str()) != INVALID_FILE_ATTRIBUTES &&
+                           GetFileAttributesW(temp.c_str()) != INVALID_FILE_ATTRIBUTES &&
+                           GetFileAttributesW(backup) == INVALID_FILE_ATTRIBUTES;
+    const bool hold = transient::is_hold(replaceError, transient::Also::AccessDenied) ||
+                      replaceError == ERROR_UNABLE_TO_REMOVE_REPLACED;
+    if (!untouched || !hold || pause + 1 == transient::kTries) break;
+    apply_exe_patch_pause(transient::kPausesMs[pause]);
+  }
+  if (replaceError == NO_ERROR) {
     BackupOfExecutable replaced(exe, backup, buffer);
     FileStamp found = {0, 0};
     switch (check_replaced(replaced, read, found)) {
@@ -172,19 +247,42 @@ void replace_executable(const std::string& exePath, const std::wstring& temp, co
         throw WrongVersionError(wrongVersion, found);
       case ReplaceCheck::OtherFileKept:
       case ReplaceCheck::UnreadableKept:
-        fail_file(what, exePath, replaced.error(), kept.c_str());
+        throw ExecutableNotInPlaceError(std::string(what) + " \"" + exePath + "\": " +
+                                        system_error_text(replaced.error()) + "." + kept);
       case ReplaceCheck::UnreadablePutBack:
         fail_file(what, exePath, replaced.error(), kUnchanged);
     }
   }
-  const DWORD error = GetLastError();
-  DeleteFileW(temp.c_str());
   // The replace stopped before the executable was moved aside, or after it
-  // was moved aside but before the new file took its name.
-  if (GetFileAttributesW(exe.c_str()) == INVALID_FILE_ATTRIBUTES && !MoveFileW(backup, exe.c_str()))
-    fail_file(what, exePath, error, kept.c_str());
-  DeleteFileW(backup);
-  fail_file(what, exePath, error, kUnchanged);
+  // was moved aside but before the new file took its name
+  // (ERROR_UNABLE_TO_MOVE_REPLACEMENT_2): the original goes back under its
+  // name, and is checked there.
+  DeleteFileW(temp.c_str());
+  AfterFailedReplace files(exe, backup, buffer);
+  const FailedReplace outcome = undo_failed_replace(files, read);
+  const std::string text = std::string(what) + " \"" + exePath + "\": " +
+                           system_error_text(replaceError) + "." +
+                           failed_replace_outcome(outcome, exePath, narrow(backup));
+  if (outcome == FailedReplace::Unchanged || outcome == FailedReplace::PutBack) throw PatchError(text);
+  throw ExecutableNotInPlaceError(text);
+}
+
+// Files an interrupted run left beside the executable: its patched copy,
+// and the original moved aside, now that the executable itself is found in
+// its place and read.
+void remove_interrupted_run_files(const std::string& exePath) {
+  const std::wstring folder = widen(folder_of(exePath));
+  WIN32_FIND_DATAW found;
+  for (const wchar_t* pattern : {L"lmp*.tmp", L"lmo*.tmp"}) {
+    HANDLE search = FindFirstFileW((folder + pattern).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) continue;
+    do {
+      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+          is_replace_temp_name(narrow(found.cFileName)))
+        DeleteFileW((folder + found.cFileName).c_str());
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+  }
 }
 
 }  // namespace
@@ -204,6 +302,7 @@ void apply_exe_patch(const std::string& listPath, const std::string& exePath) {
   // And it may be replaced after this read too: the replace checks that
   // what it moved aside is still these bytes.
   const FileStamp read = {image.size(), crc32_update(0, image.data(), image.size())};
+  remove_interrupted_run_files(exePath);
   patch_image(reinterpret_cast<const char*>(list.data()), list.size(), image);
 
   const std::wstring temp = write_temp_beside(exePath, image);

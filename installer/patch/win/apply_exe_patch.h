@@ -2,6 +2,8 @@
 // and puts the patched executable in place of the old one.
 #pragma once
 
+#include <windows.h>
+
 #include <string>
 
 #include "installer/patch/exe_patch.h"
@@ -20,3 +22,11 @@ void apply_exe_patch(const std::string& listPath, const std::string& exePath);
 // Called, when set, between the write of the patched copy and the replace:
 // tests put another file in the executable's place there.
 extern void (*apply_exe_patch_before_replace)(const std::string& exePath);
+
+// Waits between two tries of a step that met a held file (Sleep); the tests'
+// own does not wait.
+extern void (*apply_exe_patch_pause)(unsigned ms);
+
+// ReplaceFileW, or the tests' stand-in that fails as Windows documents it.
+extern BOOL(WINAPI* apply_exe_patch_replace_file)(LPCWSTR replaced, LPCWSTR replacement,
+                                                  LPCWSTR backup, DWORD flags, LPVOID, LPVOID);

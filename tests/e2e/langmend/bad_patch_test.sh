@@ -46,7 +46,7 @@ sleep 3
 must drv click "$LM_TITLE" $ID_ZAINSTALUJ >/dev/null
 lm_error_box "executable held open" error-game-running
 expect_match "executable held open: the reason, what to do, nothing changed" \
-  "^Plik gry jest używany przez inny program — prawdopodobnie gra jest uruchomiona:.*Zamknij grę .*kliknij „Zainstaluj” ponownie\..*Pliki gry nie zostały zmienione\.$" \
+  "^Plik gry jest używany przez inny program — prawdopodobnie gra jest uruchomiona:.*Zamknij grę .*kliknij „Zainstaluj” ponownie\..*Pliki gry nie zostały zmienione\.\\\\n\\\\nPrzebieg instalacji zapisano w pliku:\\\\nC:\\\\Spolszczenie\\\\Langmend\.log$" \
   "$LM_ERROR_TEXT"
 expect_stopped "executable held open"
 expect_eq "holder ended" 0 "$(e2e_wait_exit 40 $HOLDER)"

@@ -23,7 +23,9 @@ expect_refused() {
   lm_error_box "$1" "${3:-}"
   expect_match "$1: not unpacked" "^Nie udało się rozpakować archiwum spolszczenia tr\.7z\." "$LM_ERROR_TEXT"
   expect_match "$1: the reason" "$2" "$LM_ERROR_TEXT"
-  expect_match "$1: nothing changed" "Pliki gry nie zostały zmienione\.$" "$LM_ERROR_TEXT"
+  expect_match "$1: nothing changed, and where the log is" \
+    'Pliki gry nie zostały zmienione\.\\n\\nPrzebieg instalacji zapisano w pliku:\\nC:\\Spolszczenie\\Langmend\.log$' \
+    "$LM_ERROR_TEXT"
   expect_untouched "$1"
 }
 
@@ -43,9 +45,25 @@ expect_refused "damaged archive, second click" "kod 2"
 lm_close
 expect_eq "damaged archive: exit code" 0 "$(e2e_wait_exit 30 $LM_PROG)"
 
-# No extractor: removed, as an antivirus program may do.
+# No extractor: removed, as an antivirus program may do. "Dalej >" names it
+# at once, and nothing is unpacked.
 lm_package
 rm -f "$LM_SRC/unloc.exe"
+lm_start
+must drv click "$LM_TITLE" $ID_DALEJ >/dev/null
+lm_error_box "extractor removed"
+expect_match "extractor removed: named on \"Dalej >\"" \
+  "^Obok instalatora brakuje pliku paczki spolszczenia:\\\\nC:\\\\Spolszczenie\\\\unloc\.exe\\\\n.*antywirusowy" \
+  "$LM_ERROR_TEXT"
+expect_eq "extractor removed: welcome screen stays" "ve-" "$(lm_flags $ID_DALEJ)"
+expect_eq "extractor removed: nothing unpacked" "" "$(ls "$LM_SRC/fld" 2>/dev/null)"
+lm_close
+expect_eq "extractor removed: exit code" 0 "$(e2e_wait_exit 30 $LM_PROG)"
+
+# An extractor that cannot be started (damaged in its place): told on
+# "Zainstaluj".
+lm_package
+printf 'not a program' >"$LM_SRC/unloc.exe"
 lm_start
 lm_to_location
 lm_browse 'C:\Gry\Velmora Saga\VLM.exe'

@@ -62,7 +62,9 @@ dalej_refused "no room" '^Na dysku C:\\Spolszczenie jest za mało miejsca' no-ro
 dalej_refused "no room, clicked again" "Potrzeba: 0,1 GB"
 must drv click "$LM_TITLE" $ID_DALEJ >/dev/null
 box=$(drv msgbox 30000) || fail "no box on \"Dalej >\""
-expect_eq "no room: the box's bytes" "$(cp1250_hex "$LM_ROOM_TEXT")" "$(sed -n 2p <<<"$box")"
+expect_eq "no room: the box's bytes, the log named" \
+  "$(cp1250_hex "$LM_ROOM_TEXT"$'\n\nPrzebieg instalacji zapisano w pliku:\nC:\\Spolszczenie\\Langmend.log')" \
+  "$(sed -n 2p <<<"$box")"
 must drv msgbox-press 1 10000
 
 must mount -o remount,ro "$LM_SRC"
@@ -70,6 +72,13 @@ dalej_refused "read-only" "^Nie można zapisywać w folderze, w którym leży pa
 expect_match "read-only: names the folder and what to do" \
   'C:\\Spolszczenie.*Skopiuj cały folder paczki spolszczenia na dysk twardy i uruchom instalator stamtąd\.' \
   "$(tr '\n' ' ' <<<"$LM_ERROR_TEXT")"
+# The package folder takes no log: the refusal is in %TEMP%'s, which the
+# box names.
+expect_match "read-only: the box names the log in %TEMP%" \
+  'Przebieg instalacji zapisano w pliku:\\nC:\\users\\.*\\Langmend\.log$' "$LM_ERROR_TEXT"
+expect_match "read-only: the refusal is in that log" \
+  "Komunikat: Nie można zapisywać w folderze, w którym leży paczka spolszczenia" \
+  "$(find "$WINEPREFIX/drive_c/users" -name Langmend.log -exec cat {} \;)"
 
 # Given room, the same click goes on.
 must mount -o remount,rw,size=$((kib + 65536))k "$LM_SRC"

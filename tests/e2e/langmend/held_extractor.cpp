@@ -2,7 +2,8 @@
 // extraction back, for Langmend's end-to-end tests. Placed in the package as
 // unloc.exe, with the real extractor beside it as unloc-real.exe, it adds a
 // line with its command ("x", "l") to unloc.started in its own folder; for
-// an extraction ("x") it waits until unloc.release appears there. Then it
+// an extraction ("x") it waits until unloc.release appears there, for a
+// listing ("l") while unloc.holdlist is there. Then it
 // runs unloc-real.exe with its own arguments, in the same working directory
 // and with its own standard handles (Langmend reads the progress), and ends
 // with that program's exit code. While unloc.slow exists the real
@@ -93,6 +94,9 @@ int main() {
   Note(folder + "unloc.started", command);
   if (command == "x")
     while (!Exists(folder + "unloc.release")) Sleep(100);
+  // A listing held as an antivirus holds the archive's first open.
+  if (command == "l")
+    while (Exists(folder + "unloc.holdlist")) Sleep(100);
 
   std::string line = "\"" + folder + "unloc-real.exe\"" + arguments;
   STARTUPINFOA startup = {};

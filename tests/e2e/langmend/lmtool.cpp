@@ -23,9 +23,11 @@
 //   The changes and ticks are seen from inside the program, by lmhook.dll
 //   on hooks of every window's messages: "ms" is the program's own time,
 //   counted from lmtool's start.
-//   lmtool hold FILE SECONDS
+//   lmtool hold FILE SECONDS [LOG TEXT]
 //       Keeps FILE open for reading, with others allowed only to read it,
-//       for SECONDS; prints "held" once it is open.
+//       for SECONDS; prints "held" once it is open. With LOG TEXT: lets go
+//       as soon as the file LOG holds TEXT (bytes), and prints "released"
+//       then; SECONDS is only the limit.
 //   lmtool close TITLE
 //       Closes the top-level window TITLE as its title bar's close button
 //       does (WM_CLOSE).
@@ -262,7 +264,20 @@ int Ticks(const char* title, int seconds, RenameAfterTick rename) {
   return 0;
 }
 
-int Hold(const char* file, int seconds) {
+// Whether the file holds the bytes; read as others may be writing it.
+bool FileHolds(const char* path, const std::string& text) {
+  HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  std::string data;
+  char buffer[4096];
+  DWORD got = 0;
+  while (ReadFile(h, buffer, sizeof buffer, &got, nullptr) && got > 0) data.append(buffer, got);
+  CloseHandle(h);
+  return data.find(text) != std::string::npos;
+}
+
+int Hold(const char* file, int seconds, const char* log, const char* text) {
   HANDLE h = CreateFileA(file, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
@@ -271,9 +286,19 @@ int Hold(const char* file, int seconds) {
   }
   printf("held\n");
   fflush(stdout);
-  Sleep(static_cast<DWORD>(seconds) * 1000);
+  const DWORD start = GetTickCount();
+  const DWORD limit = static_cast<DWORD>(seconds) * 1000;
+  if (!log) {
+    Sleep(limit);
+    CloseHandle(h);
+    return 0;
+  }
+  while (!FileHolds(log, text) && GetTickCount() - start < limit) Sleep(10);
   CloseHandle(h);
-  return 0;
+  const bool seen = FileHolds(log, text);
+  printf(seen ? "released\n" : "not seen\n");
+  fflush(stdout);
+  return seen ? 0 : 1;
 }
 
 int Close(const char* title) {
@@ -318,10 +343,12 @@ int main(int argc, char** argv) {
     }
     return Ticks(argv[2], atoi(argv[3]), rename);
   }
-  if (argc == 4 && std::string(argv[1]) == "hold") return Hold(argv[2], atoi(argv[3]));
+  if (argc == 4 && std::string(argv[1]) == "hold") return Hold(argv[2], atoi(argv[3]), nullptr, nullptr);
+  if (argc == 6 && std::string(argv[1]) == "hold")
+    return Hold(argv[2], atoi(argv[3]), argv[4], argv[5]);
   if (argc == 3 && std::string(argv[1]) == "close") return Close(argv[2]);
   fprintf(stderr,
-          "usage: lmtool watch|texts|shows TITLE ID SECONDS | lmtool hold FILE SECONDS | "
+          "usage: lmtool watch|texts|shows TITLE ID SECONDS | lmtool hold FILE SECONDS [LOG TEXT] | "
           "lmtool close TITLE | lmtool procs NAME...\n");
   return 2;
 }

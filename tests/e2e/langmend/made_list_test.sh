@@ -91,8 +91,10 @@ lm_browse 'C:\Gry\Inna wersja\VLM.exe'
 must drv check "$LM_TITLE" $ID_BACKUP 1
 BEFORE_OTHER=$(lm_snapshot "$OTHER")
 # The package's own files (its fld\ folder is the preparation scripts' to
-# fill meanwhile).
-package_files() { (cd "$LM_SRC" && find . -maxdepth 1 -type f -print0 | sort -z | xargs -0 md5sum); }
+# fill meanwhile; the run's log takes the refusal).
+package_files() {
+  (cd "$LM_SRC" && find . -maxdepth 1 -type f ! -name Langmend.log -print0 | sort -z | xargs -0 md5sum)
+}
 BEFORE_SRC=$(package_files)
 must drv click "$LM_TITLE" $ID_ZAINSTALUJ >/dev/null
 box=$(drv msgbox 30000) || fail "no refusal"
@@ -100,7 +102,10 @@ expect_eq "refusal caption" "$LM_TITLE" "${box%%$'\t'*}"
 expect_eq "refusal text" "$(cp1250_hex "Wskazany plik programu nie jest tą wersją gry, dla której przygotowano to spolszczenie:
 C:\\Gry\\Inna wersja\\VLM.exe
 
-Spolszczenie pasuje tylko do wersji gry, z której je zrobiono. Nie zmieniono żadnego pliku.")" \
+Spolszczenie pasuje tylko do wersji gry, z której je zrobiono. Nie zmieniono żadnego pliku.
+
+Przebieg instalacji zapisano w pliku:
+C:\\Spolszczenie\\Langmend.log")" \
   "$(sed -n 2p <<<"$box")"
 e2e_shot refused-other-version >/dev/null
 must drv msgbox-press 1 10000

@@ -15,7 +15,9 @@ lm_to_location
 # The package folder once the payload is unpacked and prepared.
 expect_eventually "preparation scripts ran" "battle import" 20 \
   bash -c "cat '$LM_SRC/fld/battle.log' '$LM_SRC/fld/import.log' 2>/dev/null | tr -d '\r ' | xargs"
-before_src=$(lm_snapshot "$LM_SRC")
+# The refusals go to the run's log, the one file they add to the package.
+src_but_log() { lm_snapshot "$LM_SRC" | grep -v 'Langmend\.log$'; }
+before_src=$(src_but_log)
 # Typing alone does not enable "Zainstaluj".
 must drv settext "$LM_TITLE" $ID_EXEPATH 'C:\Gry\Velmora Saga\VLM.exe'
 expect_eq "\"Zainstaluj\" after typing" "v--" "$(lm_flags $ID_ZAINSTALUJ)"
@@ -65,5 +67,7 @@ for c in "${cases[@]}"; do
 done
 
 expect_eq "game folder untouched" "$before_game" "$(lm_snapshot "$GAME")"
-expect_eq "package folder untouched" "$before_src" "$(lm_snapshot "$LM_SRC")"
+expect_eq "package folder untouched" "$before_src" "$(src_but_log)"
+expect_match "the refusals are logged" "Komunikat: .*Komunikat: " \
+  "$(tr -d '\r' <"$LM_SRC/Langmend.log" | tr '\n' ' ')"
 expect_ok "window still there" drv exists "$LM_TITLE" >/dev/null

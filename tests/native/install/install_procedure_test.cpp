@@ -1,6 +1,8 @@
 #include "installer/install/install_procedure.h"
 
 #include "installer/install/payload_gate.h"
+#include "installer/patch/apply_exe_patch_rules.h"
+#include "installer/patch/transient_hold.h"
 
 #include <gtest/gtest.h>
 
@@ -21,14 +23,28 @@ namespace {
 const std::string G = "D:\\Gry\\";      // the game folder
 const std::string P = "C:\\Pakiet\\";   // the package folder
 
+using langmend::StepResult;
+
+const char* const kHeld = "Proces nie może uzyskać dostępu do pliku (32)";
+
 // The two folders in memory: file paths to contents, folder paths. A step
 // named in `fail` ("copy <target>", "delete <path>", "rename <from>",
-// "mkdir <path>", "patch", "start <script> in <folder>") fails with the system's text.
+// "mkdir <path>", "rmdir <path>", "patch", "start <script> in <folder>")
+// fails with the system's text; one named in `holds` meets a scanner's hold
+// (a sharing violation, or the code given) that many times, or for good
+// with kForever.
 class FakeDisk : public langmend::InstallActions {
 public:
+  static const int kForever = -1;
+  struct Hold {
+    int times;
+    unsigned long code;
+  };
   std::map<std::string, std::string> files;
   std::set<std::string> folders;
   std::map<std::string, std::string> fail;
+  std::map<std::string, Hold> holds;
+  unsigned paused = 0;  // ms waited for holds
   OpenCheck open;
   std::uint64_t freeBytes = 1ull << 40;
   std::vector<std::string> steps;     // what was done, in order
@@ -55,44 +71,58 @@ public:
   bool same_contents(const std::string& a, const std::string& b) override {
     return files.count(a) && files.count(b) && files[a] == files[b];
   }
-  std::string create_directory(const std::string& p) override {
-    if (const char* e = failing("mkdir " + p)) return e;
+  StepResult create_directory(const std::string& p) override {
+    StepResult e = failing("mkdir " + p);
+    if (!e.ok()) return e;
     folders.insert(p);
     return "";
   }
-  std::string remove_directory(const std::string& p) override {
+  StepResult remove_directory(const std::string& p) override {
+    StepResult e = failing("rmdir " + p);
+    if (!e.ok()) return e;
     folders.erase(p);
-    steps.push_back("rmdir " + p);
     return "";
   }
-  std::string copy_file(const std::string& a, const std::string& b, bool overwrite) override {
-    if (const char* e = failing("copy " + b)) return e;
+  StepResult copy_file(const std::string& a, const std::string& b, bool overwrite) override {
+    StepResult e = failing("copy " + b);
+    if (!e.ok()) return e;
     if (!files.count(a)) return "Nie można odnaleźć określonego pliku (2)";
     if (!overwrite && files.count(b)) return "Plik istnieje (80)";
     files[b] = files[a];
     return "";
   }
-  std::string rename_file(const std::string& a, const std::string& b) override {
-    if (const char* e = failing("rename " + a)) return e;
+  StepResult rename_file(const std::string& a, const std::string& b) override {
+    StepResult e = failing("rename " + a);
+    if (!e.ok()) return e;
     if (!files.count(a) || files.count(b)) return "Nie można utworzyć pliku (183)";
     files[b] = files[a];
     files.erase(a);
     return "";
   }
-  std::string delete_file(const std::string& p) override {
-    if (const char* e = failing("delete " + p)) return e;
+  StepResult delete_file(const std::string& p) override {
+    StepResult e = failing("delete " + p);
+    if (!e.ok()) return e;
     if (!files.erase(p)) return "Nie można odnaleźć określonego pliku (2)";
     return "";
   }
   void apply_patch(const std::string& list, const std::string& exe) override {
-    if (failing("patch")) throw std::runtime_error("'12x' is not a valid integer value");
+    if (!failing("patch").ok()) throw std::runtime_error("'12x' is not a valid integer value");
+    if (fail.count("patch, executable moved aside")) {
+      files[G + "lmo1A2.tmp"] = files[exe];
+      files.erase(exe);
+      throw ExecutableNotInPlaceError("Nie można zastąpić pliku \"" + exe + "\": (1177). Pliku "
+                                      "programu nie ma teraz pod jego nazwą: niezmieniony plik jest "
+                                      "zachowany pod nazwą \"" + G + "lmo1A2.tmp\".");
+    }
     files[exe] += "+" + files[list];
   }
   void show_message(const std::string& text) override { messages.push_back(text); }
   std::string start_script(const std::string& p, const std::string& dir) override {
-    if (const char* e = failing("start " + p + " in " + dir)) return e;
-    return "";
+    return failing("start " + p + " in " + dir).text;
   }
+  void pause(unsigned ms) override { paused += ms; }
+  std::string logPath;
+  std::string log_path() override { return logPath; }
   void log(const std::string& line) override { logLines.push_back(line); }
   void end_process(int code) override { exitCode = code; }
 
@@ -106,10 +136,16 @@ public:
   }
 
 private:
-  const char* failing(const std::string& step) {
+  StepResult failing(const std::string& step) {
     steps.push_back(step);
+    auto hold = holds.find(step);
+    if (hold != holds.end() && hold->second.times != 0) {
+      if (hold->second.times > 0) --hold->second.times;
+      return StepResult(kHeld, hold->second.code);
+    }
     auto it = fail.find(step);
-    return it == fail.end() ? nullptr : it->second.c_str();
+    if (it == fail.end()) return StepResult();
+    return StepResult(it->second.empty() ? "błąd" : it->second);
   }
 };
 
@@ -281,6 +317,21 @@ const Row kRows[] = {
        d.fail["copy " + G + "vlmconfig.exe"] = "Odmowa dostępu (5)";
      },
      Edition::CD, true, kUntouchedCd, {"Instalacja została przerwana."}, -1},
+    // The original could not go back under its name: the rest is undone,
+    // the backup of the executable stays, and nothing claims the game's
+    // executable is unchanged.
+    {"patch leaves the executable under another name",
+     [](FakeDisk& d) {
+       Game(d, Edition::CD);
+       d.fail["patch, executable moved aside"] = "";
+     },
+     Edition::CD, false,
+     Join({G + "lmo1A2.tmp=exe", G + "vlmold.exe=exe", G + "vlmconfig.exe=cfg"}, Package()),
+     {"Nie można zastąpić pliku \"" + G + "VLM.exe\": (1177). Pliku programu nie ma teraz pod jego "
+      "nazwą: niezmieniony plik jest zachowany pod nazwą \"" + G + "lmo1A2.tmp\".\n\nNie udało się "
+      "cofnąć wszystkich pozostałych zmian:\n" + G + "vlmold.exe (pozostawiona, bo plik programu gry "
+      "nie jest z nią zgodny)\nPlik programu gry jest w stanie opisanym wyżej."},
+     -1},
     {"patch fails: undone", [](FakeDisk& d) {
        Game(d, Edition::CD);
        d.fail["patch"] = "";
@@ -346,10 +397,114 @@ TEST(Installation, FoldersMessageAndExitCodePerRow) {
   }
 }
 
+// The boxes after the patch name the run's log; the closing message is
+// the program's own text and stays as it is.
+TEST(Installation, BoxesAfterThePatchNameTheLog) {
+  FakeDisk d;
+  Game(d, Edition::CD);
+  d.logPath = P + "Langmend.log";
+  d.fail["delete " + G + "vlmold.exe"] = "Odmowa dostępu (5)";
+  d.fail["start " + G + "fld\\field.bat in " + G + "fld\\"] = "Nie można odnaleźć określonego pliku (2)";
+  std::string gamedir;
+  langmend::run_installation(InstallRequest{G + "VLM.exe", Edition::CD, false, "C:\\Pakiet"},
+                             gamedir, d);
+  ASSERT_EQ(d.messages.size(), 3u);
+  const std::string named = "\n\nPrzebieg instalacji zapisano w pliku:\n" + P + "Langmend.log";
+  for (std::size_t i : {0u, 2u}) {
+    const std::string& box = d.messages[i];
+    ASSERT_GE(box.size(), named.size());
+    EXPECT_EQ(box.substr(box.size() - named.size()), named) << box;
+  }
+  EXPECT_EQ(d.messages[1], langmend::kClosingMessage);
+  EXPECT_EQ(d.exitCode, langmend::kExitIncomplete);
+}
+
+// A scanner holds what a step meets, once, three times, or for good: a hold
+// that lets go is waited out and the installation completes; one that does
+// not stops it with everything undone, the game's utility in its place.
+// The undo waits out a hold as well, with the codes a held file or folder
+// that this run made gives (access denied, directory not empty).
+TEST(Installation, HeldStepsAreTriedAgain) {
+  const std::vector<std::string> installed =
+      Join(kInstalledCd, Package({"field.loc", "field.bat", "VLMConfig.exe"}));
+  const char* const forward[] = {"mkdir D:\\Gry\\fld", "copy D:\\Gry\\vlmold.exe",
+                                 "rename D:\\Gry\\vlmconfig.exe", "copy D:\\Gry\\fld\\unloc.exe",
+                                 "copy D:\\Gry\\fld\\field.loc", "copy D:\\Gry\\fld\\field.bat",
+                                 "copy D:\\Gry\\vlmconfig.exe"};
+  const char* const afterPatch[] = {"delete D:\\Gry\\vlmold.exe",
+                                    "delete D:\\Gry\\vlmconfigold.exe",
+                                    "delete C:\\Pakiet\\field.loc",
+                                    "delete C:\\Pakiet\\VLMConfig.exe"};
+  const struct {
+    const char* step;
+    unsigned long code;
+  } undoSteps[] = {{"delete D:\\Gry\\vlmconfig.exe", 5},
+                   {"delete D:\\Gry\\fld\\field.loc", 32},
+                   {"rename D:\\Gry\\vlmconfigold.exe", 33},
+                   {"delete D:\\Gry\\vlmold.exe", 5},
+                   {"rmdir D:\\Gry\\fld", 145}};
+  struct Case {
+    std::string name;
+    std::string step;
+    FakeDisk::Hold hold;
+    bool patchFails;
+    std::vector<std::string> after;
+    std::string error;  // what the box begins with; empty: installed
+  };
+  std::vector<Case> cases;
+  for (const char* step : forward) {
+    for (int times : {1, 3}) cases.push_back({step, step, {times, 32}, false, installed, ""});
+    cases.push_back({std::string(step) + " for good", step, {FakeDisk::kForever, 32}, false,
+                     kUntouchedCd, "Instalacja została przerwana. Nie udało się: "});
+  }
+  for (const char* step : afterPatch)
+    for (int times : {1, 3}) cases.push_back({step, step, {times, 32}, false, installed, ""});
+  for (const auto& u : undoSteps)
+    for (int times : {1, 3})
+      cases.push_back({std::string("undo ") + u.step, u.step, {times, u.code}, true, kUntouchedCd,
+                       "'12x' is not a valid integer value\n\nZmiany zostały cofnięte."});
+  // Access denied counts as a hold only on what this run made.
+  cases.push_back({"copy refused", "copy D:\\Gry\\vlmconfig.exe", {1, 5}, false, kUntouchedCd,
+                   "Instalacja została przerwana. Nie udało się: instalacja programu"});
+
+  unsigned most = 0;
+  for (unsigned ms : transient::kPausesMs) most += ms;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeDisk d;
+    Game(d, Edition::CD);
+    d.holds[c.step] = c.hold;
+    if (c.patchFails) d.fail["patch"] = "";
+    std::string gamedir, error;
+    try {
+      langmend::run_installation(InstallRequest{G + "VLM.exe", Edition::CD, false, "C:\\Pakiet"},
+                                 gamedir, d);
+    } catch (const std::exception& e) {
+      error = e.what();
+    }
+    EXPECT_EQ(d.state(), c.after);
+    EXPECT_EQ(std::count(d.steps.begin(), d.steps.end(), c.step),
+              c.hold.times == FakeDisk::kForever ? static_cast<long>(transient::kTries)
+              : c.hold.code == 5 && !c.patchFails ? 1 : c.hold.times + 1);
+    if (c.error.empty()) {
+      EXPECT_EQ(error, "");
+      EXPECT_EQ(d.exitCode, 0);
+      EXPECT_EQ(d.messages.back(), langmend::kClosingMessage);
+    } else {
+      EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+      EXPECT_EQ(d.files[G + "vlmconfig.exe"], "cfg");
+    }
+    EXPECT_LE(d.paused, most);
+    EXPECT_EQ(d.paused > 0, !(c.hold.code == 5 && !c.patchFails));
+  }
+}
+
 // A refusal before anything is touched ends with the sentence that says so.
+// Where the executable could not go back under its name, nothing says so.
 TEST(Installation, RefusalsSayTheGameIsUnchanged) {
   for (const Row& row : kRows) {
     if (row.exitCode != -1) continue;
+    const bool exeMoved = std::string(row.name) == "patch leaves the executable under another name";
     SCOPED_TRACE(row.name);
     FakeDisk d;
     row.setup(d);
@@ -360,7 +515,8 @@ TEST(Installation, RefusalsSayTheGameIsUnchanged) {
       ADD_FAILURE() << "not refused";
     } catch (const std::exception& e) {
       const std::string text = e.what();
-      EXPECT_NE(text.find(langmend::kGameUnchanged), std::string::npos) << text;
+      EXPECT_EQ(text.find(langmend::kGameUnchanged) != std::string::npos, !exeMoved) << text;
+      if (exeMoved) EXPECT_EQ(text.find("nie został zmieniony"), std::string::npos) << text;
     }
   }
 }

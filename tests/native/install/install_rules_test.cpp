@@ -120,3 +120,19 @@ TEST(ScriptFullPath, PutsRelativeScriptsUnderTheWorkingDirectory) {
 }
 
 }  // namespace
+
+TEST(WithLogPath, TheBoxNamesTheLog) {
+  EXPECT_EQ(langmend::with_log_path("Odmowa.", "C:\\Spolszczenie\\Langmend.log"),
+            "Odmowa.\n\nPrzebieg instalacji zapisano w pliku:\nC:\\Spolszczenie\\Langmend.log");
+  EXPECT_EQ(langmend::with_log_path("Odmowa.", ""), "Odmowa.");
+}
+
+TEST(StageStartFailure, NamesTheScriptAndTheReason) {
+  const std::string text = langmend::stage_start_failure("C:\\Spolszczenie\\fld\\import.bat",
+                                                         "Nie można odnaleźć określonego pliku (2)");
+  EXPECT_EQ(text.rfind("Nie udało się uruchomić etapu przygotowania plików spolszczenia:\n"
+                       "C:\\Spolszczenie\\fld\\import.bat\n\nNie można odnaleźć określonego pliku (2).",
+                       0),
+            0u)
+      << text;
+}

@@ -166,3 +166,49 @@ TEST(RoomCheck, RefusedOnlyWhenItCannotFit) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PackageRefusal, NetworkFolderOrMissingFilesRefusedBeforeAnything) {
+  const struct {
+    const char* folder;
+    bool network;
+  } paths[] = {
+      {"\\\\nas\\gry\\velmora-pl", true},
+      {"//nas/gry/velmora-pl", true},
+      {"\\\\?\\UNC\\nas\\gry\\velmora-pl", true},
+      {"\\\\?\\C:\\Spolszczenie", false},
+      {"Z:\\velmora-pl", false},  // a mapped drive letter works
+      {"C:\\Users\\Gracz\\Downloads\\velmora-pl", false},
+      {"\\Spolszczenie", false},
+  };
+  for (const auto& p : paths) {
+    SCOPED_TRACE(p.folder);
+    EXPECT_EQ(langmend::is_network_path(p.folder), p.network);
+    const std::string text = langmend::package_refusal(p.folder, {});
+    EXPECT_EQ(!text.empty(), p.network);
+    if (p.network) {
+      EXPECT_EQ(text.rfind(std::string("Paczka spolszczenia leży w folderze sieciowym:\n") + p.folder +
+                               "\n\n", 0), 0u) << text;
+      EXPECT_NE(text.find("Skopiuj cały folder paczki spolszczenia na dysk lokalny"),
+                std::string::npos);
+    }
+  }
+  // Started from inside the zip: Explorer copied Langmend.exe alone.
+  const std::string zip = "C:\\Users\\Gracz\\AppData\\Local\\Temp\\Temp1_velmora-pl.zip\\velmora-pl";
+  std::vector<std::string> missing;
+  for (const char* name : langmend::kPackageFiles) missing.push_back(zip + "\\" + name);
+  const std::string text = langmend::package_refusal(zip, missing);
+  EXPECT_EQ(text.rfind("Obok instalatora brakuje plików paczki spolszczenia:\n" + zip +
+                           "\\unloc.exe\n" + zip + "\\tr.7z\n" + zip + "\\patch-exe.txt\n\n",
+                       0),
+            0u)
+      << text;
+  EXPECT_NE(text.find("Rozpakuj całe archiwum ZIP do folderu"), std::string::npos);
+  EXPECT_NE(text.find("uruchom Langmend.exe z tego folderu"), std::string::npos);
+  EXPECT_EQ(langmend::package_refusal(zip, {zip + "\\tr.7z"})
+                .rfind("Obok instalatora brakuje pliku paczki spolszczenia:\n" + zip + "\\tr.7z\n", 0),
+            0u);
+}
+
+}  // namespace

@@ -60,3 +60,89 @@ TEST(CheckReplaced, OnlyTheBytesThatWerePatchedAreDropped) {
 }
 
 }  // namespace
+
+namespace {
+
+// The files after a failed replace, in the states ReplaceFile's failures
+// leave them: which names hold a file, and whether the put back works.
+struct FakeFailedReplace : FailedReplaceFiles {
+  bool exe = false, backup = false, putBackWorks = true;
+  FileStamp exeStamp = {0, 0}, backupStamp = {0, 0};
+  bool readable = true;
+  std::string done;
+  bool exe_present() override { return exe; }
+  bool backup_present() override { return backup; }
+  bool put_back() override {
+    done += "put back ";
+    if (!putBackWorks) return false;
+    exe = true;
+    backup = false;
+    exeStamp = backupStamp;
+    return true;
+  }
+  bool exe_stamp(FileStamp& out) override {
+    if (!exe || !readable) return false;
+    out = exeStamp;
+    return true;
+  }
+};
+
+TEST(FailedReplace, TheOriginalGoesBackUnderItsNameAndTheTextSaysWhatIsTrue) {
+  const FileStamp read = {4194304, 0x1A2B3C4D};
+  const FileStamp other = {4194304, 0x11111111};
+  const struct {
+    const char* what;
+    bool exe, backup, putBackWorks, readable;
+    FileStamp exeStamp, backupStamp;
+    FailedReplace result;
+    const char* done;
+    const char* text;  // what the outcome's text holds
+  } cases[] = {
+      // ERROR_UNABLE_TO_REMOVE_REPLACED, ERROR_UNABLE_TO_MOVE_REPLACEMENT:
+      // the names are as they were.
+      {"original under its name", true, false, true, true, read, {0, 0}, FailedReplace::Unchanged,
+       "", "nie został zmieniony"},
+      // ERROR_UNABLE_TO_MOVE_REPLACEMENT_2: the original under the backup name.
+      {"original under the backup name", false, true, true, true, {0, 0}, read,
+       FailedReplace::PutBack, "put back ", "nie został zmieniony"},
+      {"original under the backup name, held", false, true, false, true, {0, 0}, read,
+       FailedReplace::Kept, "put back ", "zachowany pod nazwą \"D:\\Gry\\lmo1A2.tmp\". Zmień jego "
+       "nazwę z powrotem na \"VLM.exe\""},
+      {"another file under the backup name", false, true, true, true, {0, 0}, other,
+       FailedReplace::OtherInPlace, "put back ", "nie jest tym odczytanym"},
+      {"another file under its name", true, false, true, true, other, {0, 0},
+       FailedReplace::OtherInPlace, "", "nie jest tym odczytanym"},
+      {"unreadable under its name", true, false, true, false, read, {0, 0},
+       FailedReplace::OtherInPlace, "", "nie jest tym odczytanym"},
+      {"neither name", false, false, true, true, {0, 0}, {0, 0}, FailedReplace::Missing, "",
+       "Pliku programu nie ma teraz w folderze gry"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeFailedReplace files;
+    files.exe = c.exe;
+    files.backup = c.backup;
+    files.putBackWorks = c.putBackWorks;
+    files.readable = c.readable;
+    files.exeStamp = c.exeStamp;
+    files.backupStamp = c.backupStamp;
+    const FailedReplace result = undo_failed_replace(files, read);
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(files.done, c.done);
+    const std::string text = failed_replace_outcome(result, "D:\\Gry\\VLM.exe", "D:\\Gry\\lmo1A2.tmp");
+    EXPECT_NE(text.find(c.text), std::string::npos) << text;
+    // Only what is true: "unchanged" exactly when the original is in place.
+    EXPECT_EQ(text.find("nie został zmieniony") != std::string::npos,
+              result == FailedReplace::Unchanged || result == FailedReplace::PutBack);
+  }
+}
+
+TEST(ReplaceTempName, OnlyTheNamesTheReplaceMakes) {
+  for (const char* name : {"lmp1.tmp", "lmpA2F.tmp", "LMOFFFF.TMP", "lmo0b3c.tmp"})
+    EXPECT_TRUE(is_replace_temp_name(name)) << name;
+  for (const char* name : {"lmp.tmp", "lmp12345.tmp", "lmpx1.tmp", "lmq12.tmp", "lmp12.tm",
+                           "lmp12.tmp.exe", "VLM.exe", "lmo12.txt", "~langmend0001.tmp"})
+    EXPECT_FALSE(is_replace_temp_name(name)) << name;
+}
+
+}  // namespace

@@ -12,7 +12,10 @@
 #include <vector>
 
 #include "installer/patch/win/patch_target.h"
+#include "installer/patch/win/win_text.h"
 #include "installer/patch/patch_trailer.h"
+#include "installer/patch/apply_exe_patch_rules.h"
+#include "installer/patch/transient_hold.h"
 #include "tests/win/patch/test_files.h"
 
 namespace {
@@ -53,6 +56,10 @@ class ApplyExePatch : public ::testing::Test {
     list_ = dir_ + "\\patch-exe.txt";
     write_all(exe_, original_exe());
     write_all(list_, full_list());
+    // A hold is tried again without waiting; the tests of holds count the pauses.
+    pauses_ = 0;
+    apply_exe_patch_pause = [](unsigned) { ++pauses_; };
+    apply_exe_patch_replace_file = ReplaceFileW;
   }
 
   void TearDown() override {
@@ -79,7 +86,10 @@ class ApplyExePatch : public ::testing::Test {
   }
 
   std::string dir_, exe_, list_;
+  static int pauses_;
 };
+
+int ApplyExePatch::pauses_ = 0;
 
 TEST_F(ApplyExePatch, ReplacesTheExecutableWithThePatchedBytes) {
   apply_exe_patch(list_, exe_);
@@ -309,3 +319,123 @@ TEST_F(ApplyExePatch, KeepsTheExecutablesAttributesAndCreationTime) {
 }
 
 }  // namespace
+
+namespace {
+
+// The holder of a file, as a scanner opens it: reading, others allowed to
+// read and write but not to delete or rename it. Released by the test.
+HANDLE held_file = INVALID_HANDLE_VALUE;
+
+void hold(const std::string& path) {
+  held_file = CreateFileW(widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                          OPEN_EXISTING, 0, nullptr);
+}
+
+void release() {
+  if (held_file != INVALID_HANDLE_VALUE) CloseHandle(held_file);
+  held_file = INVALID_HANDLE_VALUE;
+}
+
+// ReplaceFile failing with ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 as documented:
+// the replaced file is under the backup name, the replacement still under
+// its own, and the replaced file's name is free.
+BOOL WINAPI replace_fails_after_move(LPCWSTR replaced, LPCWSTR, LPCWSTR backup, DWORD, LPVOID,
+                                     LPVOID) {
+  if (!MoveFileW(replaced, backup)) return FALSE;
+  SetLastError(ERROR_UNABLE_TO_MOVE_REPLACEMENT_2);
+  return FALSE;
+}
+
+// The same, and a scanner then holds the file under the backup name.
+BOOL WINAPI replace_fails_after_move_held(LPCWSTR replaced, LPCWSTR replacement, LPCWSTR backup,
+                                          DWORD flags, LPVOID a, LPVOID b) {
+  replace_fails_after_move(replaced, replacement, backup, flags, a, b);
+  hold(narrow(backup));
+  SetLastError(ERROR_UNABLE_TO_MOVE_REPLACEMENT_2);
+  return FALSE;
+}
+
+}  // namespace
+
+// A scanner holds the executable when it is to be replaced, and lets go
+// during the first pause: the replace is tried again and succeeds.
+TEST_F(ApplyExePatch, ReplaceWaitsOutAScannersHold) {
+  apply_exe_patch_before_replace = [](const std::string& exe) { hold(exe); };
+  apply_exe_patch_pause = [](unsigned) {
+    ++pauses_;
+    release();
+  };
+  EXPECT_NO_THROW(apply_exe_patch(list_, exe_));
+  apply_exe_patch_before_replace = nullptr;
+  release();
+  EXPECT_GE(pauses_, 1);
+  EXPECT_TRUE(read_all(exe_) == patched_exe());
+  EXPECT_EQ(files(), (std::set<std::string>{"VLM.exe", "patch-exe.txt"}));
+}
+
+// A hold that does not let go: every pause used, then the failure, the
+// executable as it was.
+TEST_F(ApplyExePatchFailures, AHoldThatStays) {
+  apply_exe_patch_before_replace = [](const std::string& exe) { hold(exe); };
+  const std::string text = expect_failure();
+  apply_exe_patch_before_replace = nullptr;
+  release();
+  EXPECT_EQ(pauses_, static_cast<int>(transient::kTries) - 1);
+  EXPECT_NE(text.find("Plik programu nie został zmieniony."), std::string::npos) << text;
+  EXPECT_TRUE(read_all(exe_) == original_exe());
+  EXPECT_EQ(files(), (std::set<std::string>{"VLM.exe", "patch-exe.txt"}));
+}
+
+// ERROR_UNABLE_TO_MOVE_REPLACEMENT_2: the original goes back under its name
+// and is checked there; or, held under the backup name, it stays there and
+// the text names that file.
+TEST_F(ApplyExePatchFailures, ReplaceThatLeavesTheOriginalUnderTheBackupName) {
+  apply_exe_patch_replace_file = replace_fails_after_move;
+  std::string text = expect_failure();
+  EXPECT_NE(text.find("(1177)"), std::string::npos) << text;
+  EXPECT_NE(text.find("Plik programu nie został zmieniony."), std::string::npos) << text;
+  EXPECT_TRUE(read_all(exe_) == original_exe());
+  EXPECT_EQ(files(), (std::set<std::string>{"VLM.exe", "patch-exe.txt"}));
+
+  apply_exe_patch_replace_file = replace_fails_after_move_held;
+  bool notInPlace = false;
+  try {
+    apply_exe_patch(list_, exe_);
+  } catch (const ExecutableNotInPlaceError& e) {
+    notInPlace = true;
+    text = e.what();
+  } catch (const PatchError& e) {
+    text = e.what();
+  }
+  release();
+  EXPECT_TRUE(notInPlace) << text;
+  EXPECT_EQ(text.find("nie został zmieniony"), std::string::npos) << text;
+  std::set<std::string> left = files();
+  ASSERT_EQ(left.size(), 2u);
+  left.erase("patch-exe.txt");
+  const std::string backup = *left.begin();
+  EXPECT_TRUE(is_replace_temp_name(backup)) << backup;
+  EXPECT_NE(text.find("zachowany pod nazwą \"" + dir_ + "\\" + backup + "\". Zmień jego nazwę z "
+                      "powrotem na \"VLM.exe\""),
+            std::string::npos)
+      << text;
+  EXPECT_TRUE(read_all(dir_ + "\\" + backup) == original_exe());
+}
+
+// What an interrupted run left beside the executable goes; other files stay.
+TEST(ApplyExePatchLeftovers, InterruptedRunsTemporaryFilesGo) {
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const std::string dir = narrow(temp) + "lmleft " + std::to_string(GetCurrentProcessId());
+  ASSERT_TRUE(CreateDirectoryW(widen(dir).c_str(), nullptr));
+  write_all(dir + "\\VLM.exe", original_exe());
+  write_all(dir + "\\patch-exe.txt", full_list());
+  for (const char* name : {"lmp1A2B.tmp", "lmoC.tmp", "lmpnote.tmp", "lmo12.txt"})
+    write_all(dir + "\\" + name, "x");
+  apply_exe_patch_pause = [](unsigned) {};
+  apply_exe_patch(dir + "\\patch-exe.txt", dir + "\\VLM.exe");
+  EXPECT_EQ(files_in(dir),
+            (std::set<std::string>{"VLM.exe", "patch-exe.txt", "lmpnote.tmp", "lmo12.txt"}));
+  for (const std::string& name : files_in(dir)) DeleteFileW(widen(dir + "\\" + name).c_str());
+  RemoveDirectoryW(widen(dir).c_str());
+}
