@@ -9,6 +9,7 @@
 #include "installer/patch/patch_trailer.h"
 #include "tools/vlmpatch/files.h"
 #include "tools/vlmpatch/release/release_check.h"
+#include "tools/vlmpatch/release/release_paths.h"
 #include "tools/vlmpatch/release/release_text.h"
 #include "tools/vlmpatch/release/system.h"
 
@@ -30,7 +31,10 @@ const char kPackageHelp[] =
     "WYDANIE\\velmora-pl i archiwum WYDANIE\\velmora-pl.zip (domyślnie WYDANIE to\n"
     "folder \"wydanie\" w bieżącym folderze); przy problemie nic nie powstaje,\n"
     "a wcześniejsza paczka w WYDANIE zostaje usunięta. Z ORYGINAŁ.exe kontrola\n"
-    "sprawdza też, czy lista zmienia go w przetłumaczony plik z wiersza #vlmpatch.\n";
+    "sprawdza też, czy lista zmienia go w przetłumaczony plik z wiersza #vlmpatch.\n"
+    "Paczka nie zajmie miejsca folderu zespołu, zestawu ani żadnego czytanego\n"
+    "pliku i nie powstanie w FOLDER\\fld; vlmpatch usuwa tylko to, co sam zrobił,\n"
+    "i nie pakuje dowiązań (linków, punktów połączenia) z fld.\n";
 
 const char kCheckHelp[] =
     "vlmpatch check-package PACKAGE [--game-exe ORYGINAŁ.exe]\n"
@@ -153,6 +157,51 @@ std::uint64_t unpacked_size(const std::string& seven_zip, const std::string& arc
   return total;
 }
 
+// The first link or junction at or below `path`, or empty; never entered.
+std::string first_link(const std::string& path) {
+  if (is_link(path)) return path;
+  std::vector<FolderEntry> entries;
+  list_folder(path, entries);
+  for (const FolderEntry& e : entries) {
+    const std::string at = join_path(path, e.name);
+    if (e.link) return at;
+    if (e.folder) {
+      const std::string below = first_link(at);
+      if (!below.empty()) return below;
+    }
+  }
+  return "";
+}
+
+// Why an earlier output in the way is not the tool's own to remove; empty
+// when it is missing or is.
+std::string not_ours(const std::string& path, const char* what, const std::string& why) {
+  return path + ": " + what + " już istnieje, ale " + why +
+         "; vlmpatch package usuwa tylko to, co sam zrobił, więc go nie rusza. Przenieś go albo "
+         "wybierz inny folder wydania (-o).";
+}
+
+std::string earlier_outputs(const std::string& seven_zip, const std::string& folder,
+                            const std::string& zip, const std::string& stage) {
+  if (path_exists(folder)) {
+    std::vector<FolderEntry> entries;
+    if (is_link(folder) || !is_folder(folder) || !list_folder(folder, entries).empty() ||
+        !is_package_layout(entries))
+      return not_ours(folder, "folder", "nie jest paczką zrobioną przez vlmpatch package");
+  }
+  if (path_exists(zip)) {
+    if (is_link(zip) || !is_file(zip))
+      return not_ours(zip, "plik", "nie jest archiwum paczki zrobionym przez vlmpatch package");
+    const RunResult r = run_program(seven_zip, {"l", "-slt", "-ba", "-p-", "-tzip", zip}, "", true);
+    if (!r.started || r.status != 0 || !is_package_zip(listed_paths(r.output), kPackageName))
+      return not_ours(zip, "plik", "nie jest archiwum paczki zrobionym przez vlmpatch package");
+  }
+  if (path_exists(stage) &&
+      (is_link(stage) || !is_folder(stage) || !is_file(join_path(stage, kStageMarker))))
+    return not_ours(stage, "folder", std::string("nie ma w nim znacznika ") + kStageMarker);
+  return "";
+}
+
 int package_command(const std::vector<std::string>& args) {
   Options o;
   if (!parse("package", args, o)) return 1;
@@ -174,25 +223,69 @@ int package_command(const std::vector<std::string>& args) {
     err(o.game_exe + ": nie ma takiego pliku.");
     return 1;
   }
-  const bool outputExisted = is_folder(o.output);
-  std::string why = make_folder(o.output);
-  if (!why.empty()) {
-    err(o.output + ": nie można utworzyć folderu: " + why + ".");
-    return 1;
-  }
   const std::string output = absolute_path(o.output);
   const std::string finalFolder = join_path(output, kPackageName);
   const std::string finalZip = finalFolder + ".zip";
   // Laid out aside; only a package that passes takes the earlier one's place.
   const std::string stage = join_path(output, "przygotowanie");
   const std::string pkg = join_path(stage, kPackageName);
+
+  // Nothing is made or removed before every output is known to stand apart
+  // from what is read.
+  const auto named = [](const std::string& path, const char* role, bool outer = false) {
+    return NamedPath{path, path_identity(path), role, outer};
+  };
+  const std::string fld = join_path(team, "fld");
+  std::vector<NamedPath> inputs = {named(team, "folder zespołu", true), named(fld, "folder fld zespołu")};
+  for (const char* f : {"field.loc", "field.bat", "field-steam.bat", "kontakt.txt", "CZYTAJ.txt"})
+    inputs.push_back(named(join_path(team, f), "plik zespołu"));
+  inputs.push_back(named(list, "lista poprawek"));
+  if (!o.game_exe.empty()) inputs.push_back(named(o.game_exe, "plik programu gry (--game-exe)"));
+  inputs.push_back(named(o.kit, "folder zestawu", true));
+  for (const char* f : {"Langmend.exe", "VLMConfig.exe", "unloc.exe", "7za.exe", kLicenceFile})
+    inputs.push_back(named(join_path(o.kit, f), "plik zestawu"));
+  if (o.seven_zip.find(kPathSeparator) != std::string::npos)
+    inputs.push_back(named(o.seven_zip, "konsola 7-Zip"));
+  const std::vector<NamedPath> outputs = {named(finalFolder, "Folder paczki"),
+                                          named(finalZip, "Archiwum paczki"),
+                                          named(stage, "Folder przygotowania paczki")};
+  std::string why = overlapping_output(outputs, inputs);
+  if (why.empty()) {
+    const std::string link = first_link(fld);
+    if (!link.empty())
+      why = link + ": to dowiązanie (link albo punkt połączenia), a nie zwykły folder ani plik; "
+                   "vlmpatch package nie pakuje tego, na co wskazuje, bo mogłoby to trafić do każdego "
+                   "gracza. Zastąp je kopią potrzebnych plików albo usuń.";
+  }
+  if (why.empty()) why = earlier_outputs(o.seven_zip, finalFolder, finalZip, stage);
+  if (!why.empty()) {
+    err(why);
+    return 1;
+  }
+
+  const bool outputExisted = is_folder(output);
+  why = make_folder(output);
+  if (!why.empty()) {
+    err(o.output + ": nie można utworzyć folderu: " + why + ".");
+    return 1;
+  }
   remove_tree(stage);
-  make_folder(stage);
-  make_folder(pkg);
+  why = make_folder(stage);
+  const std::string marker =
+      "vlmpatch package: folder roboczy wydania (paczka przed kontrola), usuwany po kazdym "
+      "wydaniu.\r\n";
+  if (why.empty()) why = write_file_replacing(join_path(stage, kStageMarker), marker.data(), marker.size());
+  if (why.empty()) why = make_folder(pkg);
+  if (!why.empty()) {
+    err(stage + ": nie można utworzyć folderu: " + why + ".");
+    remove_tree(stage);
+    if (!outputExisted) remove_empty_folder(output);
+    return 1;
+  }
   const auto give_up = [&](const std::string& file, const std::string& text) {
     err(file + ": " + text);
     remove_tree(stage);
-    if (!outputExisted) remove_tree(output);
+    if (!outputExisted) remove_empty_folder(output);
     return 1;
   };
 
@@ -255,11 +348,15 @@ int package_command(const std::vector<std::string>& args) {
   std::string cannot;
   const int status = run_release_check(check_settings(o, pkg), out, cannot);
   if (status != 0) {
+    // The earlier package, known above as the tool's own, would no longer
+    // match the team's files.
+    const bool earlier = path_exists(finalFolder) || path_exists(finalZip);
     remove_tree(finalFolder);
     remove_tree(finalZip);
     if (status == 2) err("vlmpatch package: " + cannot);
     return give_up("vlmpatch package",
-                   "nic nie zostało wydane (wcześniejsza paczka w " + output + " została usunięta).");
+                   earlier ? "nic nie zostało wydane (wcześniejsza paczka w " + output + " została usunięta)."
+                           : std::string("nic nie zostało wydane."));
   }
   remove_tree(finalFolder);
   remove_tree(finalZip);
