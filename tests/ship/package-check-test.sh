@@ -37,7 +37,7 @@ crlf '@echo off' 'copy /y field.loc ..\DATA\field.loc > nul' > "$base/pkg/field.
 crlf '@echo off' 'copy /y field.loc ..\DATA\field.loc > nul' > "$base/pkg/field-steam.bat"
 cp "$win/installer/Langmend.exe" "$win/config/VLMConfig.exe" "$win/package/unloc.exe" \
   "$win/package/licencja-7-Zip.txt" "$base/pkg/"
-crlf 'Spolszczenie gry Velmora Saga' "$(printf 'Uruchom Langmend.exe i post\xeapuj zgodnie ze wskaz\xf3wkami.')" \
+{ printf '\xef\xbb\xbf'; crlf 'Spolszczenie gry Velmora Saga' 'Uruchom Langmend.exe i postępuj zgodnie ze wskazówkami.'; } \
   > "$base/pkg/CZYTAJ.txt"
 { printf 'MZ'; seq 1 20000; } | head -c 65536 > "$base/game/VLM.exe"
 cp "$base/game/VLM.exe" "$base/game/VLM-pl.exe"
@@ -103,7 +103,10 @@ case_config_needs_newer_windows() {
 case_extractor_64_bit() { cp "$x64_exe" "$pkg/unloc.exe"; }
 case_readme_missing() { rm "$pkg/CZYTAJ.txt"; }
 case_readme_lf() { tr -d '\r' < "$base/pkg/CZYTAJ.txt" > "$pkg/CZYTAJ.txt"; }
-case_readme_utf8() { crlf 'Uruchom Langmend.exe i postępuj zgodnie ze wskazówkami.' > "$pkg/CZYTAJ.txt"; }
+case_readme_cp1250() { crlf 'Uruchom Langmend.exe i postępuj zgodnie ze wskazówkami.' | iconv -f UTF-8 -t CP1250 > "$pkg/CZYTAJ.txt"; }
+case_readme_utf8_without_bom() { crlf 'Uruchom Langmend.exe i postępuj zgodnie ze wskazówkami.' > "$pkg/CZYTAJ.txt"; }
+case_readme_utf16_pasted() { printf '\xef\xbb\xbfKontakt: F\0o\0r\0u\0m\0\r\n' > "$pkg/CZYTAJ.txt"; }
+case_readme_field_left() { printf '\xef\xbb\xbfMiejsce: {MIEJSCE}\r\n' > "$pkg/CZYTAJ.txt"; }
 case_licence_missing() { rm "$pkg/licencja-7-Zip.txt"; }
 case_licence_not_7zip() { crlf 'MIT License' > "$pkg/licencja-7-Zip.txt"; }
 case_extractor_not_7zip() { cp "$win/tools/vlmpatch/vlmpatch.exe" "$pkg/unloc.exe"; }
@@ -138,7 +141,10 @@ cases=(
   "extractor_not_7zip          |1|unloc.exe: is not 7-Zip's console|1"
   "readme_missing              |1|CZYTAJ.txt: missing: the package must hold it|1"
   "readme_lf                   |1|CZYTAJ.txt:1: 2 lines end with LF alone|1"
-  "readme_utf8                 |1|CZYTAJ.txt: is UTF-8 text, not code page 1250|1"
+  "readme_cp1250               |1|CZYTAJ.txt: is not UTF-8 text with a byte order mark|1"
+  "readme_utf8_without_bom     |1|CZYTAJ.txt: is not UTF-8 text with a byte order mark|1"
+  "readme_utf16_pasted         |1|CZYTAJ.txt: holds NUL bytes (the first at offset 13)|1"
+  "readme_field_left           |1|CZYTAJ.txt:1: keeps the field {MIEJSCE} unfilled|1"
   "licence_missing             |1|licencja-7-Zip.txt: missing|1"
   "licence_not_7zip            |1|licencja-7-Zip.txt: is not 7-Zip's licence text|1"
 )

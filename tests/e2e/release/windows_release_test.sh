@@ -62,7 +62,9 @@ expect_eq "release: the output" "velmora-pl velmora-pl.zip" "$(ls "$OUT" | xargs
 expect_ok "the players' zip passes the native check" \
   "$NATIVE_VLMPATCH" check-package --7z 7zz --kit "$TEAM_ROOT/narzedzia" --game-exe "$TEAM_ROOT/VLM.exe" \
   "$OUT/velmora-pl.zip"
-README_TEXT=$(iconv -f CP1250 -t UTF-8 <"$OUT/velmora-pl/CZYTAJ.txt")
+README_TEXT=$(tail -c +4 "$OUT/velmora-pl/CZYTAJ.txt")
+[ "$(head -c 3 "$OUT/velmora-pl/CZYTAJ.txt" | od -An -tx1 | tr -d ' ')" = efbbbf ] ||
+  fail "CZYTAJ.txt does not start with a UTF-8 byte order mark"
 expect_match "CZYTAJ.txt: the team's contact" "Forum zespołu: forum.velmora.pl" "$README_TEXT"
 expect_match "CZYTAJ.txt: the version" "ma 4194304 bajtów i sumę kontrolną CRC-32 [0-9A-F]{8}" "$README_TEXT"
 

@@ -66,10 +66,8 @@ std::string read_text(const std::string& path) {
   return std::string(reinterpret_cast<const char*>(bytes.data.get()), bytes.size);
 }
 
-// A text of the team's, in code page 1250 whether it came so or as UTF-8.
-std::string team_text(const std::string& bytes) {
-  return looks_utf8(bytes) ? utf8_to_cp1250(bytes) : bytes;
-}
+// A text of the team's as UTF-8, in whatever form their editor saved it.
+std::string team_text(const std::string& bytes) { return read_team_text(bytes).utf8; }
 
 std::uint64_t megabytes(std::uint64_t bytes) { return (bytes + (1u << 20) - 1) >> 20; }
 
@@ -341,7 +339,7 @@ int package_command(const std::vector<std::string>& args) {
     facts.contact.pop_back();
   const std::string own = join_path(team, "CZYTAJ.txt");
   const std::string readme =
-      make_readme(is_file(own) ? team_text(read_text(own)) : text_to_cp1250(kReadmeTemplate), facts);
+      make_readme(is_file(own) ? team_text(read_text(own)) : text_to_utf8(kReadmeTemplate), facts);
   why = write_file_replacing(join_path(pkg, "CZYTAJ.txt"), readme.data(), readme.size());
   if (!why.empty()) return give_up(join_path(pkg, "CZYTAJ.txt"), "nie można zapisać: " + why + ".");
 
@@ -431,9 +429,9 @@ std::string make_readme(const std::string& text, const ReadmeFacts& facts) {
                 ? "zespołowi spolszczenia, tam skąd pobrano spolszczenie (na stronie\nlub forum zespołu)."
                 : facts.contact;
   std::string result = text;
-  replace_all(result, text_to_cp1250("{WERSJA_GRY}"), text_to_cp1250(version));
-  replace_all(result, text_to_cp1250("{MIEJSCE}"), text_to_cp1250(space));
-  // The team's words are in code page 1250 already.
-  replace_all(result, "{KONTAKT}", facts.contact.empty() ? text_to_cp1250(contact) : contact);
-  return with_crlf(result);
+  replace_all(result, "{WERSJA_GRY}", text_to_utf8(version));
+  replace_all(result, "{MIEJSCE}", text_to_utf8(space));
+  // The team's words are UTF-8 already.
+  replace_all(result, "{KONTAKT}", facts.contact.empty() ? text_to_utf8(contact) : facts.contact);
+  return kUtf8Bom + with_crlf(result);
 }
