@@ -1,5 +1,7 @@
 #include "tools/vlmpatch/release/release_text.h"
 
+#include "tools/vlmpatch/release/batch_line.h"
+
 #include <cctype>
 #include <cstdio>
 #include <set>
@@ -101,13 +103,6 @@ std::string characters(const std::string& bytes) {
     names += "\"" + shown + "\" (" + how + ")";
   }
   return names;
-}
-
-bool starts_with_word(const std::string& s, const char* word) {
-  std::size_t i = 0;
-  for (; word[i]; ++i)
-    if (i >= s.size() || std::tolower(static_cast<unsigned char>(s[i])) != word[i]) return false;
-  return true;
 }
 
 // The lines of a text, each with its line end; and where LF ends a line
@@ -331,39 +326,30 @@ std::vector<TextFinding> check_batch_file(const std::string& bytes) {
     }
     if (!has_high(text)) continue;
 
-    // What the line is: a comment, a text that echo shows, or a command.
-    std::size_t at = text.find_first_not_of(" \t");
-    if (at != std::string::npos && text[at] == '@') at = text.find_first_not_of(" \t", at + 1);
-    std::string body = at == std::string::npos ? "" : text.substr(at);
-    const bool rem = starts_with_word(body, "rem") && (body.size() == 3 || body[3] == ' ' || body[3] == '\t');
-    if (rem || body.compare(0, 2, "::") == 0) {
-      found.push_back({n, false, characters(text) + " in a comment: " + kCodePage +
+    // Each command of the line judged by what it is: a comment, a text it
+    // only shows, or what cmd reads (a command, a file name, a path).
+    std::string comment, commands;
+    std::vector<std::pair<std::string, std::string>> shown;  // shower, text
+    for (const BatchPiece& p : split_batch_line(text)) {
+      if (!has_high(p.text)) continue;
+      if (p.kind == BatchPiece::comment) comment += p.text;
+      else if (p.kind == BatchPiece::command) commands += p.text;
+      else if (!shown.empty() && shown.back().first == p.shower) shown.back().second += p.text;
+      else shown.push_back({p.shower, p.text});
+    }
+    if (!comment.empty())
+      found.push_back({n, false, characters(comment) + " in a comment: " + kCodePage +
                                      ", so it is shown as another character (harmless)"});
-      continue;
-    }
-    if (starts_with_word(body, "echo") &&
-        (body.size() == 4 || std::string(" \t.:(").find(body[4]) != std::string::npos)) {
-      // Up to the first unescaped redirection the text is only shown; after
-      // it comes a file name or a command.
-      std::size_t cut = 0;
-      while (cut < body.size() && std::string("<>|").find(body[cut]) == std::string::npos) {
-        if (body[cut] == '^') {
-          if (cut + 1 >= body.size()) break;
-          ++cut;
-        }
-        ++cut;
-      }
-      const std::string shown = body.substr(0, cut);
-      if (has_high(shown))
-        found.push_back({n, false, characters(shown) + " in a text that echo shows: " + kCodePage +
-                                       ", so the player sees another character (harmless)"});
-      body = body.substr(cut);
-      if (!has_high(body)) continue;
-    }
-    found.push_back({n, true, characters(body) + " in a command: " + kCodePage +
-                                  ", so it turns into another character and the command fails; use "
-                                  "only ASCII characters (no Polish letters) in file names, folders "
-                                  "and commands"});
+    for (const auto& s : shown)
+      found.push_back({n, false,
+                       characters(s.second) + " in a text that " + s.first + " shows: " + kCodePage +
+                           ", so the player sees another character (harmless; a console set to "
+                           "the Windows code page, chcp 1250, shows it right)"});
+    if (!commands.empty())
+      found.push_back({n, true, characters(commands) + " in a command: " + kCodePage +
+                                    ", so it turns into another character and the command fails; use "
+                                    "only ASCII characters (no Polish letters) in file names, folders "
+                                    "and commands"});
   }
   if (lines.lf_alone)
     found.push_back({lines.first_lf, true,

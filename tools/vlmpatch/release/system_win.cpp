@@ -12,6 +12,18 @@ bool separator(char c) { return c == '\\' || c == '/'; }
 
 DWORD attributes(const std::string& path) { return GetFileAttributesA(path.c_str()); }
 
+// The paths of this file are still those of the ANSI calls above; the wide
+// calls take them through the same code page until they all are UTF-8, when
+// this becomes widen().
+std::wstring wide(const std::string& path) {
+  if (path.empty()) return std::wstring();
+  const int n = MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
+  if (n <= 0) return std::wstring();
+  std::wstring w(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), &w[0], n);
+  return w;
+}
+
 // One argument as the C runtime's command-line parser reads it back:
 // quoted, with backslashes doubled only before a quote.
 void append_argument(std::string& line, const std::string& arg) {
@@ -61,7 +73,7 @@ bool is_file(const std::string& path) {
 bool path_exists(const std::string& path) { return attributes(path) != INVALID_FILE_ATTRIBUTES; }
 
 bool is_link(const std::string& path) {
-  const DWORD a = GetFileAttributesW(widen(path).c_str());
+  const DWORD a = GetFileAttributesW(wide(path).c_str());
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
@@ -98,21 +110,21 @@ std::string make_temp_folder(std::string& path) {
 }
 
 void remove_tree(const std::string& path) {
-  const std::wstring wide = widen(path);
-  const DWORD a = GetFileAttributesW(wide.c_str());
+  const std::wstring w = wide(path);
+  const DWORD a = GetFileAttributesW(w.c_str());
   if (a == INVALID_FILE_ATTRIBUTES) return;
   if (a & FILE_ATTRIBUTE_REPARSE_POINT) {
     // A junction or a link: the reparse point itself is opened and deleted,
     // its target untouched. Not RemoveDirectory: Wine, whose stand-in for a
     // junction is a Unix symbolic link, removes the (empty) target with it.
-    if (a & FILE_ATTRIBUTE_READONLY) SetFileAttributesW(wide.c_str(), a & ~FILE_ATTRIBUTE_READONLY);
-    HANDLE h = CreateFileW(wide.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    if (a & FILE_ATTRIBUTE_READONLY) SetFileAttributesW(w.c_str(), a & ~FILE_ATTRIBUTE_READONLY);
+    HANDLE h = CreateFileW(w.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                            nullptr, OPEN_EXISTING,
                            FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_DELETE_ON_CLOSE,
                            nullptr);
     if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-    if (!(a & FILE_ATTRIBUTE_DIRECTORY) && GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES)
-      DeleteFileW(wide.c_str());
+    if (!(a & FILE_ATTRIBUTE_DIRECTORY) && GetFileAttributesW(w.c_str()) != INVALID_FILE_ATTRIBUTES)
+      DeleteFileW(w.c_str());
     return;
   }
   if (a & FILE_ATTRIBUTE_READONLY) SetFileAttributesA(path.c_str(), a & ~FILE_ATTRIBUTE_READONLY);
@@ -126,7 +138,7 @@ void remove_tree(const std::string& path) {
   }
 }
 
-void remove_empty_folder(const std::string& path) { RemoveDirectoryW(widen(path).c_str()); }
+void remove_empty_folder(const std::string& path) { RemoveDirectoryW(wide(path).c_str()); }
 
 std::string copy_file(const std::string& from, const std::string& to) {
   if (!CopyFileA(from.c_str(), to.c_str(), FALSE)) return system_error_text(GetLastError());
@@ -155,12 +167,12 @@ std::string absolute_path(const std::string& path) {
 
 std::string path_identity(const std::string& path) {
   std::wstring full(MAX_PATH, L'\0');
-  DWORD n = GetFullPathNameW(widen(path).c_str(), static_cast<DWORD>(full.size()), &full[0], nullptr);
+  DWORD n = GetFullPathNameW(wide(path).c_str(), static_cast<DWORD>(full.size()), &full[0], nullptr);
   if (n >= full.size()) {
     full.resize(n + 1);
-    n = GetFullPathNameW(widen(path).c_str(), static_cast<DWORD>(full.size()), &full[0], nullptr);
+    n = GetFullPathNameW(wide(path).c_str(), static_cast<DWORD>(full.size()), &full[0], nullptr);
   }
-  if (n == 0 || n >= full.size()) full = widen(path);
+  if (n == 0 || n >= full.size()) full = wide(path);
   else full.resize(n);
   for (wchar_t& c : full)
     if (c == L'/') c = L'\\';

@@ -9,6 +9,7 @@
 
 #include "tools/vlmpatch/release/release_package.h"
 #include "tools/vlmpatch/release/release_text.h"
+#include "tools/vlmpatch/release/batch_line.h"
 
 namespace {
 
@@ -166,6 +167,86 @@ TEST(BatchFile, EachLineAsCmdReadsIt) {
     EXPECT_EQ(found[0].problem, c.problem) << c.line;
     EXPECT_EQ(found[0].text.substr(0, std::string(c.start).size()), c.start) << c.line;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Lines as fan translations' batch files hold them (saved as UTF-8 here;
+// code page 1250 bytes are judged alike), each with what a translator would
+// agree cmd.exe does with it: a warning for Polish letters it only shows or
+// skips, a problem for those in a command, a file name or a path.
+TEST(BatchFile, EachCommandOfALineJudgedByWhatItIs) {
+  const char* const echoWarn = "in a text that echo shows";
+  const char* const problem = "in a command";
+  const struct {
+    const char* line;
+    std::vector<std::pair<bool, const char*>> found;  // problem?, part of the text
+  } cases[] = {
+      {"echo Kopiowanie plików & copy /y tłumaczenie.loc field.loc", {{false, echoWarn}, {true, problem}}},
+      {"if errorlevel 1 echo Błąd kopiowania!", {{false, echoWarn}}},
+      {"(echo Instalacja zakończona)", {{false, echoWarn}}},
+      {"title Spolszczenie – instalacja", {{false, "in a text that title shows"}}},
+      {"set /p odp=Czy kontynuować? [T/N] ", {{false, "in a text that set /p shows"}}},
+      {"set /p \"odp=Czy kontynuować? \"", {{false, "in a text that set /p shows"}}},
+      {"set KATALOG=C:\\Gry\\Przygoda Łowcy", {{true, problem}}},
+      {"if not exist \"C:\\Gry\\Ścieżka\" mkdir \"C:\\Gry\\Ścieżka\"", {{true, problem}}},
+      {"copy /y teksty\\*.txt \"C:\\Gry\\Przygodał\\\" > nul", {{true, problem}}},
+      {"echo Gotowe > gotowe\\ł.txt", {{true, problem}}},
+      {"echo Gotowe 2> błędy.txt", {{true, problem}}},
+      {"echo Błąd ^& koniec", {{false, echoWarn}}},
+      {"echo \"Błąd & koniec\"", {{false, echoWarn}}},
+      {"echo Błąd ^> koniec", {{false, echoWarn}}},
+      {"for %%f in (teksty\\*.txt) do echo Kopiuję %%f", {{false, echoWarn}}},
+      {"for %%f in (teksty\\żółw.txt) do copy %%f gotowe\\", {{true, problem}}},
+      {"for /f \"tokens=1\" %%a in ('type lista.txt') do @echo Plik: %%a – gotowe", {{false, echoWarn}}},
+      {"if \"%1\"==\"\" (echo Użycie: import.bat KATALOG) else (copy %1\\*.* gotowe\\)", {{false, echoWarn}}},
+      {"if /i \"%odp%\" == \"tak\" (echo Zaczynam…) else goto koniec", {{false, echoWarn}}},
+      {"if \"%odp%\"==\"żółw\" echo x", {{true, problem}}},
+      {"rem Ostatni etap & copy ł.txt x", {{false, "in a comment"}}},
+      {":: Błędy", {{false, "in a comment"}}},
+      {"echo Plik zapisany || echo Nie udało się zapisać", {{false, echoWarn}}},
+      {"type nul > \"Dziennik ł.txt\" && echo Utworzono dziennik", {{true, problem}}},
+      {"echo.Zakończono", {{false, echoWarn}}},
+      {"echo(Zakończono", {{false, echoWarn}}},
+      {"@if errorlevel 1 (echo Błąd & pause) else echo Gotowe, miłej gry!", {{false, echoWarn}}},
+      {"2>nul del \"stare tłumaczenie.bak\"", {{true, problem}}},
+      {"echo Gotowe | find \"ó\" > nul", {{true, problem}}},
+      {"echo Krok 1 ^| krok 2: łączenie", {{false, echoWarn}}},
+      {"start \"Instalacja – okno\" Langmend.exe", {{true, problem}}},
+      {"echo off & echo Łączenie plików", {{false, echoWarn}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const auto found = check_batch_file(std::string("@echo off\r\n") + c.line + "\r\n");
+    ASSERT_EQ(found.size(), c.found.size());
+    for (std::size_t k = 0; k < found.size(); ++k) {
+      EXPECT_EQ(found[k].line, 2);
+      EXPECT_EQ(found[k].problem, c.found[k].first) << found[k].text;
+      EXPECT_NE(found[k].text.find(c.found[k].second), std::string::npos) << found[k].text;
+    }
+  }
+}
+
+// The splitter's pieces of a few lines, as cmd.exe cuts them.
+TEST(BatchFile, LineSplitAsCmdSplitsIt) {
+  const auto show = [](const std::string& line) {
+    std::string out;
+    for (const BatchPiece& p : split_batch_line(line))
+      out += std::string(p.kind == BatchPiece::comment ? "#" : p.kind == BatchPiece::shown ? "=" : "!") +
+             "[" + p.text + "]";
+    return out;
+  };
+  EXPECT_EQ(show("echo a & copy b c"), "=[a ]![copy b c]");
+  EXPECT_EQ(show("echo a ^& b > \"c d\" 2>&1"), "=[a ^& b ]![\"c d\"]");
+  EXPECT_EQ(show("if not exist x\\y (md x\\y) else echo z"), "![if not exist x\\y]![md x\\y]=[z]");
+  EXPECT_EQ(show("for %%a in (x y) do (echo %%a)"), "![x y]![for %%a in]=[%%a]");
+  EXPECT_EQ(show("set /p v=Nazwa: "), "![set /p v]=[Nazwa: ]");
+  EXPECT_EQ(show("rem a & b"), "#[rem a & b]");
+  EXPECT_EQ(show("  :etap"), "#[:etap]");
+  EXPECT_EQ(show(">log.txt dir /b"), "![log.txt]![dir /b]");
+  EXPECT_EQ(show("((((echo a"), "=[a]");
 }
 
 }  // namespace
