@@ -6,6 +6,7 @@
 #include <new>
 #include <sstream>
 
+#include "installer/patch/listed_size.h"
 #include "installer/patch/patch_trailer.h"
 #include "tools/vlmpatch/files.h"
 #include "tools/vlmpatch/release/release_check.h"
@@ -69,7 +70,8 @@ std::string read_text(const std::string& path) {
 // A text of the team's as UTF-8, in whatever form their editor saved it.
 std::string team_text(const std::string& bytes) { return read_team_text(bytes).utf8; }
 
-std::uint64_t megabytes(std::uint64_t bytes) { return (bytes + (1u << 20) - 1) >> 20; }
+// Rounded up, without the wrap of adding first.
+std::uint64_t megabytes(std::uint64_t bytes) { return (bytes >> 20) + ((bytes & ((1u << 20) - 1)) != 0); }
 
 struct Options {
   std::vector<std::string> files;
@@ -144,15 +146,11 @@ int check_package_command(const std::vector<std::string>& args) {
   return status;
 }
 
-// The unpacked size of an archive, from 7-Zip's list.
-std::uint64_t unpacked_size(const std::string& seven_zip, const std::string& archive) {
+// The unpacked size of an archive, from 7-Zip's list; false when 7-Zip
+// cannot list it or its list does not read as one.
+bool unpacked_size(const std::string& seven_zip, const std::string& archive, std::uint64_t& total) {
   const RunResult r = run_program(seven_zip, {"l", "-slt", "-ba", "-p-", archive}, "", true);
-  std::uint64_t total = 0;
-  std::istringstream in(r.output);
-  std::string line;
-  while (std::getline(in, line))
-    if (line.compare(0, 7, "Size = ") == 0) total += std::strtoull(line.c_str() + 7, nullptr, 10);
-  return total;
+  return r.started && r.status == 0 && listing_total(r.output, total);
 }
 
 // The first link or junction at or below `path`, or empty; never entered.
@@ -333,7 +331,9 @@ int package_command(const std::vector<std::string>& args) {
   } catch (const PatchError&) {
     // The check names a damaged line.
   }
-  if (is_file(join_path(pkg, "tr.7z"))) facts.unpacked = unpacked_size(o.seven_zip, join_path(pkg, "tr.7z"));
+  if (is_file(join_path(pkg, "tr.7z")) && !unpacked_size(o.seven_zip, join_path(pkg, "tr.7z"), facts.unpacked))
+    return give_up(join_path(pkg, "tr.7z"),
+                   "7-Zip nie podaje czytelnej listy plików tego archiwum (uszkodzone archiwum).");
   facts.contact = team_text(read_text(join_path(team, "kontakt.txt")));
   while (!facts.contact.empty() && std::isspace(static_cast<unsigned char>(facts.contact.back())))
     facts.contact.pop_back();

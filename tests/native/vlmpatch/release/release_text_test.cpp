@@ -36,6 +36,12 @@ TEST(Readme, DefaultTextIsUtf8WithBomCrLfAndEveryFieldFilled) {
   EXPECT_NE(text.find("zespo\xC5\x82owi spolszczenia"), std::string::npos);
   EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
   EXPECT_EQ(text.find("\n\n"), std::string::npos);
+
+  // A saturated size is still the most, never "Około 0 MB".
+  ReadmeFacts huge = facts_with_version();
+  huge.unpacked = UINT64_MAX;
+  EXPECT_NE(make_readme(text_to_utf8(kReadmeTemplate), huge).find("Oko\xC5\x82o 17592186044416 MB"),
+            std::string::npos);
 }
 
 // The same few lines as each editor saves them.
