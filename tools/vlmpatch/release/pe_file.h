@@ -21,6 +21,9 @@ struct PeFile {
   std::vector<unsigned> resource_types;  // top level IDs
   std::vector<PeImport> imports;
   bool import_table = false;
+  // More imports, DLLs or sections, or a bigger file, than any program of
+  // this release holds: what was read stops there.
+  bool beyond_bounds = false;
 };
 
 PeFile read_pe(const unsigned char* data, std::size_t size);

@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 
+#include "installer/patch/listed_size.h"
 #include "tools/vlmpatch/files.h"
 #include "tools/vlmpatch/release/pe_file.h"
 #include "tools/vlmpatch/release/release_text.h"
@@ -243,6 +244,13 @@ void Checker::archive() {
                          reason_of(list.output, {"error", "cannot", "wrong"}) + ")");
     return;
   }
+  std::uint64_t total = 0;
+  if (!listing_total(list.output, total)) {
+    problem("tr.7z",
+            "is damaged: 7-Zip's listing of it names no file or gives a size that is not one (digits "
+            "only, at most 2^63)");
+    return;
+  }
   std::vector<std::string> paths;
   bool encrypted = false;
   for (const std::string& line : lines_of(list.output)) {
@@ -362,6 +370,12 @@ void Checker::patch_list() {
 bool Checker::windows_program(const std::string& file, const PeFile& pe, unsigned kind) {
   if (!pe.valid) {
     problem(file, "is not a Windows program");
+    return false;
+  }
+  if (pe.beyond_bounds) {
+    problem(file,
+            "is not a release file: it holds more than any program of this release (over 4096 "
+            "imports, 256 imported DLLs or 96 sections, or over 256 MiB)");
     return false;
   }
   if (pe.machine == 0x8664 && pe.magic == 0x20B) {
@@ -500,6 +514,10 @@ std::vector<std::string> xp_import_faults(const std::string& name, const unsigne
   const Lists& lists = xp_lists();
   const PeFile pe = read_pe(data, size);
   std::vector<std::string> faults;
+  if (pe.beyond_bounds) {
+    faults.push_back(name + ": its import table goes beyond any release file's, so it is not audited");
+    return faults;
+  }
   if (!pe.import_table || pe.imports.empty()) {
     faults.push_back(name + ": no import table found");
     return faults;
