@@ -109,6 +109,11 @@ case_readme_utf16_pasted() { printf '\xef\xbb\xbfKontakt: F\0o\0r\0u\0m\0\r\n' >
 case_readme_field_left() { printf '\xef\xbb\xbfMiejsce: {MIEJSCE}\r\n' > "$pkg/CZYTAJ.txt"; }
 case_licence_missing() { rm "$pkg/licencja-7-Zip.txt"; }
 case_licence_not_7zip() { crlf 'MIT License' > "$pkg/licencja-7-Zip.txt"; }
+case_licence_of_another_version() {
+  crlf '7-Zip' 'License for use and distribution' '7-Zip Copyright (C) 1999-2015 Igor Pavlov.' \
+    'Licenses for files are: 1) 7z.dll: GNU LGPL + unRAR restriction 2) All other files: GNU LGPL' \
+    > "$pkg/licencja-7-Zip.txt"
+}
 case_extractor_not_7zip() { cp "$win/tools/vlmpatch/vlmpatch.exe" "$pkg/unloc.exe"; }
 
 # name | exit status | the line (part of it) the check must print | problems
@@ -147,6 +152,7 @@ cases=(
   "readme_field_left           |1|CZYTAJ.txt:1: keeps the field {MIEJSCE} unfilled|1"
   "licence_missing             |1|licencja-7-Zip.txt: missing|1"
   "licence_not_7zip            |1|licencja-7-Zip.txt: is not 7-Zip's licence text|1"
+  "licence_of_another_version  |1|licencja-7-Zip.txt: is the licence text of another 7-Zip: it does not name 7-Zip 21.07|1"
 )
 
 for row in "${cases[@]}"; do

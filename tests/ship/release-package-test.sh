@@ -48,6 +48,12 @@ done
 grep -qaF '{' "$readme" && failed "CZYTAJ.txt keeps a placeholder: $(grep -ao '{[A-Z_]*}' "$readme" | head -1)"
 cmp -s "$out/velmora-pl/licencja-7-Zip.txt" "$build/win/package/licencja-7-Zip.txt" ||
   failed "the package lacks 7-Zip's licence"
+# The licence of the 7-Zip that ships (21.07), with the statement of its
+# parts' licences and the LGPL's text.
+for text in "7-Zip 21.07" "Copyright (C) 1999-2021 Igor Pavlov" "Upstream-Name: 7-Zip" \
+            "GNU LESSER GENERAL PUBLIC LICENSE"; do
+  grep -qaF "$text" "$out/velmora-pl/licencja-7-Zip.txt" || failed "licencja-7-Zip.txt lacks \"$text\""
+done
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT

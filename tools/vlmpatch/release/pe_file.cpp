@@ -205,3 +205,25 @@ std::string pe_resource(const unsigned char* data, std::size_t size, unsigned ty
   if (off == kNowhere || !img.has(off, length)) return "";
   return std::string(reinterpret_cast<const char*>(data + off), length);
 }
+
+std::string version_string(const std::string& resource, const char* key) {
+  std::string wide;
+  for (const char* k = key; *k; ++k) {
+    wide += *k;
+    wide += '\0';
+  }
+  wide.append(2, '\0');
+  const std::size_t at = resource.find(wide);
+  if (at == std::string::npos) return "";
+  // The value follows the key's NUL, aligned to 32 bits from the resource's
+  // start.
+  std::size_t v = at + wide.size();
+  v = (v + 3) & ~static_cast<std::size_t>(3);
+  std::string value;
+  for (; v + 1 < resource.size() && value.size() < 256; v += 2) {
+    const unsigned c = static_cast<unsigned char>(resource[v]) | static_cast<unsigned char>(resource[v + 1]) << 8;
+    if (c == 0) break;
+    value += c < 0x80 ? static_cast<char>(c) : '?';
+  }
+  return value;
+}

@@ -453,19 +453,29 @@ void Checker::programs() {
       finding(fault + " (Windows XP SP3 could not start it)");
 
   bytes = FileBytes();
+  // The licence must be that of the 7-Zip that ships.
+  std::string sevenZipVersion;
   if (is_file(join_path(pkg_, "unloc.exe")) && read_bytes(join_path(pkg_, "unloc.exe"), bytes)) {
     pe = read_pe(bytes.data.get(), bytes.size);
     if (windows_program("unloc.exe", pe, 3)) {
       const std::string version = pe_resource(bytes.data.get(), bytes.size, 16);
       if (version.find(utf16("7-Zip")) == std::string::npos)
         problem("unloc.exe", "is not 7-Zip's console (its version information does not name 7-Zip)");
+      else
+        sevenZipVersion = version_string(version, "FileVersion");
     }
   }
   FileBytes licence;
   if (is_file(join_path(pkg_, kLicenceFile)) && read_bytes(join_path(pkg_, kLicenceFile), licence)) {
     const std::string text = as_string(licence);
-    if (text.find("7-Zip") == std::string::npos || text.find("GNU LGPL") == std::string::npos)
+    const bool lgpl = text.find("GNU LGPL") != std::string::npos ||
+                      text.find("GNU Lesser General Public License") != std::string::npos;
+    if (text.find("7-Zip") == std::string::npos || !lgpl)
       problem(kLicenceFile, "is not 7-Zip's licence text (it names neither 7-Zip nor the GNU LGPL)");
+    else if (!sevenZipVersion.empty() && text.find("7-Zip " + sevenZipVersion) == std::string::npos)
+      problem(kLicenceFile, "is the licence text of another 7-Zip: it does not name 7-Zip " +
+                                sevenZipVersion + ", the version of unloc.exe; take the kit's " +
+                                kLicenceFile);
   }
 }
 
