@@ -222,7 +222,7 @@ TEST_F(ReleaseOutputs, NothingOfTheTeamsIsEverLost) {
     a.push_back(sz);
     return a;
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {"a team folder called velmora-pl, packed from the folder above",
        [&](ReleaseOutputs& t, Files& f) {
          f = t.make_team("velmora-pl");
@@ -374,6 +374,36 @@ TEST_F(ReleaseOutputs, NothingOfTheTeamsIsEverLost) {
        {"prywatne/hasla.txt", "wydanie"},
        {"wydanie/velmora-pl", "wydanie/przygotowanie"}},
   };
+#ifdef _WIN32
+  // Windows names a folder also by its short (8.3) name, and compares names
+  // without case for every letter, Polish ones too.
+  cases.push_back(
+      {"the output folder given by its short name",
+       [&](ReleaseOutputs& t, Files& f) {
+         make_folder(t.at("folder wydania"));
+         f = t.make_team("folder wydania/velmora-pl");
+         const std::string full = t.at("folder wydania");
+         char shortName[MAX_PATH];
+         const DWORD n = GetShortPathNameA(full.c_str(), shortName, MAX_PATH);
+         EXPECT_TRUE(n > 0 && n < MAX_PATH);
+         EXPECT_NE(std::string(shortName), full) << "no short name to test with";
+         return with({t.at("folder wydania/velmora-pl"), t.at("patch-exe.txt"), "-o", shortName, "--kit", t.kit_});
+       },
+       {"to ta sama ścieżka, co folder zespołu {ROOT}/folder wydania/velmora-pl"},
+       {"folder wydania/velmora-pl/fld/import.bat"},
+       {}});
+  cases.push_back(
+      {"the output folder in other case, Polish capitals included",
+       [&](ReleaseOutputs& t, Files& f) {
+         make_folder(t.at("Wydanie Łódź"));
+         f = t.make_team("Wydanie Łódź/velmora-pl");
+         return with({t.at("Wydanie Łódź/velmora-pl"), t.at("patch-exe.txt"), "-o", t.at("WYDANIE ŁÓDŹ"),
+                      "--kit", t.kit_});
+       },
+       {"to ta sama ścieżka, co folder zespołu {ROOT}/Wydanie Łódź/velmora-pl"},
+       {"Wydanie Łódź/velmora-pl/kontakt.txt"},
+       {}});
+#endif
   const std::string sep(1, kPathSeparator);
   int n = 0;
   for (const Case& c : cases) {
