@@ -44,36 +44,47 @@ std::string seven_zip() {
 #endif
 }
 
-// A symbolic link to a folder. Under Wine neither mklink nor
-// CreateSymbolicLinkW makes one, so ln runs as the Unix program it is and
-// the test waits until the link shows.
-bool make_link(const std::string& target, const std::string& link) {
 #ifdef _WIN32
+// Wine's Unix name of a path; empty outside Wine.
+std::string unix_name(const std::string& path) {
   typedef char*(CDECL * UnixName)(const WCHAR*);
-  const UnixName unix_name = reinterpret_cast<UnixName>(reinterpret_cast<void*>(
+  const UnixName get = reinterpret_cast<UnixName>(reinterpret_cast<void*>(
       GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-  if (!unix_name) return false;
-  const std::string from = unix_name(std::wstring(target.begin(), target.end()).c_str());
-  // The link's folder exists; its name is appended as it is (ASCII).
-  const std::string::size_type cut = link.find_last_of('\\');
-  const std::string folder = unix_name(std::wstring(link.begin(), link.begin() + cut).c_str());
-  std::wstring line = L"/bin/ln -s \"" + std::wstring(from.begin(), from.end()) + L"\" \"" +
-                      std::wstring(folder.begin(), folder.end()) + L"/" +
-                      std::wstring(link.begin() + cut + 1, link.end()) + L"\"";
+  if (!get) return "";
+  const char* name = get(std::wstring(path.begin(), path.end()).c_str());
+  return name ? name : "";
+}
+
+// Starts a Unix program (Wine runs them), then waits, up to 10 s, until
+// `done` says its work shows: the process handle does not tell its end.
+bool run_unix(const wchar_t* program, const std::string& args, const std::function<bool()>& done) {
+  std::wstring line = std::wstring(program) + L" " + std::wstring(args.begin(), args.end());
   STARTUPINFOW si = {};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi;
-  if (!CreateProcessW(L"Z:\\bin\\ln", &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-    return false;
+  if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
-  const std::wstring wide(link.begin(), link.end());
   for (int i = 0; i < 1000; ++i) {
-    const DWORD a = GetFileAttributesW(wide.c_str());
-    if (a != INVALID_FILE_ATTRIBUTES) return (a & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    if (done()) return true;
     Sleep(10);
   }
   return false;
+}
+#endif
+
+// A symbolic link to a folder. Under Wine neither mklink nor
+// CreateSymbolicLinkW makes one, so ln runs as the Unix program it is.
+bool make_link(const std::string& target, const std::string& link) {
+#ifdef _WIN32
+  const std::string::size_type cut = link.find_last_of('\\');
+  const std::string from = unix_name(target), folder = unix_name(link.substr(0, cut));
+  if (from.empty() || folder.empty()) return false;
+  // The link's name is appended as it is (ASCII).
+  const std::wstring wide(link.begin(), link.end());
+  return run_unix(L"Z:\\bin\\ln", "-s \"" + from + "\" \"" + folder + "/" + link.substr(cut + 1) + "\"",
+                  [&] { return GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES; }) &&
+         (GetFileAttributesW(wide.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT);
 #else
   return ::symlink(target.c_str(), link.c_str()) == 0;
 #endif
@@ -122,7 +133,15 @@ bool gone_but_for_links(const std::string& path) {
 class ReleaseOutputs : public ::testing::Test {
  public:
   void SetUp() override { ASSERT_EQ(make_temp_folder(base_), ""); }
-  void TearDown() override { remove_tree(base_); }
+  void TearDown() override {
+    remove_tree(base_);
+#ifdef _WIN32
+    // What Wine cannot remove (the links), removed as Unix removes it.
+    const std::string unix = unix_name(base_);
+    if (path_exists(base_) && !unix.empty())
+      run_unix(L"Z:\\bin\\rm", "-rf \"" + unix + "\"", [&] { return !path_exists(base_); });
+#endif
+  }
 
   // Each case in a folder of its own, with a kit, a patch list and a folder
   // of private files that nothing may touch.
