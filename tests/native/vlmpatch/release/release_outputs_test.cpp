@@ -13,6 +13,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "installer/patch/win/win_text.h"
 #else
 #include <unistd.h>
 #endif
@@ -90,13 +92,33 @@ bool make_link(const std::string& target, const std::string& link) {
 #endif
 }
 
+// The current folder, and a change of it: the default output is relative.
+std::string current_folder() {
+#ifdef _WIN32
+  wchar_t here[MAX_PATH];
+  const DWORD n = GetCurrentDirectoryW(MAX_PATH, here);
+  return n > 0 && n < MAX_PATH ? narrow(here) : "";
+#else
+  char here[4096];
+  return ::getcwd(here, sizeof here) ? here : "";
+#endif
+}
+
+bool change_folder(const std::string& path) {
+#ifdef _WIN32
+  return SetCurrentDirectoryW(widen(path).c_str()) != 0;
+#else
+  return ::chdir(path.c_str()) == 0;
+#endif
+}
+
 // Runs one command with its standard error collected.
 int run(const std::vector<std::string>& args, std::string& errors) {
   std::string file;
   make_temp_folder(file);
   const std::string log = join_path(file, "stderr.txt");
 #ifdef _WIN32
-  HANDLE h = CreateFileA(log.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr);
+  HANDLE h = CreateFileW(widen(log).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr);
   HANDLE old = GetStdHandle(STD_ERROR_HANDLE);
   SetStdHandle(STD_ERROR_HANDLE, h);
   const int status = run_release_command(args);
@@ -268,6 +290,18 @@ TEST_F(ReleaseOutputs, NothingOfTheTeamsIsEverLost) {
        {"Folder paczki {ROOT}/wydanie/velmora-pl to ta sama ścieżka, co folder zespołu"},
        {"wydanie/velmora-pl/fld/import.bat"},
        {}},
+      {"the team in wydanie/velmora-pl, the default output, packed from the folder above",
+       [&](ReleaseOutputs& t, Files& f) {
+         make_folder(t.at("wydanie"));
+         f = t.make_team("wydanie/velmora-pl");
+         EXPECT_TRUE(change_folder(t.root_));
+         std::vector<std::string> a = with({std::string("wydanie") + kPathSeparator + "velmora-pl",
+                                            "patch-exe.txt", "--kit", t.kit_});
+         return a;
+       },
+       {"Folder paczki {ROOT}/wydanie/velmora-pl to ta sama ścieżka, co folder zespołu wydanie/velmora-pl"},
+       {"wydanie/velmora-pl/fld/teksty/dialogi.txt"},
+       {"wydanie/przygotowanie"}},
       {"a team folder called przygotowanie, the staging folder's name",
        [&](ReleaseOutputs& t, Files& f) {
          f = t.make_team("przygotowanie");
@@ -402,11 +436,12 @@ TEST_F(ReleaseOutputs, NothingOfTheTeamsIsEverLost) {
          make_folder(t.at("folder wydania"));
          f = t.make_team("folder wydania/velmora-pl");
          const std::string full = t.at("folder wydania");
-         char shortName[MAX_PATH];
-         const DWORD n = GetShortPathNameA(full.c_str(), shortName, MAX_PATH);
+         wchar_t shortName[MAX_PATH];
+         const DWORD n = GetShortPathNameW(widen(full).c_str(), shortName, MAX_PATH);
          EXPECT_TRUE(n > 0 && n < MAX_PATH);
-         EXPECT_NE(std::string(shortName), full) << "no short name to test with";
-         return with({t.at("folder wydania/velmora-pl"), t.at("patch-exe.txt"), "-o", shortName, "--kit", t.kit_});
+         EXPECT_NE(narrow(shortName), full) << "no short name to test with";
+         return with({t.at("folder wydania/velmora-pl"), t.at("patch-exe.txt"), "-o", narrow(shortName),
+                      "--kit", t.kit_});
        },
        {"to ta sama ścieżka, co folder zespołu {ROOT}/folder wydania/velmora-pl"},
        {"folder wydania/velmora-pl/fld/import.bat"},
@@ -424,6 +459,7 @@ TEST_F(ReleaseOutputs, NothingOfTheTeamsIsEverLost) {
        {}});
 #endif
   const std::string sep(1, kPathSeparator);
+  const std::string here = current_folder();
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -432,6 +468,7 @@ TEST_F(ReleaseOutputs, NothingOfTheTeamsIsEverLost) {
     const std::vector<std::string> args = c.setup(*this, team);
     std::string errors;
     EXPECT_EQ(run(args, errors), 1);
+    change_folder(here);
     for (const std::string& s : c.said)
       EXPECT_NE(errors.find(expand(s, root_, sep)), std::string::npos) << expand(s, root_, sep) << "\n" << errors;
     for (const auto& f : team) EXPECT_EQ(slurp(f.first), f.second) << f.first;
