@@ -5,7 +5,6 @@
 #include <map>
 #include <cstdio>
 #include <set>
-#include <sstream>
 
 #include "installer/patch/listed_size.h"
 #include "tools/vlmpatch/files.h"
@@ -47,9 +46,12 @@ bool ends_with(const std::string& s, const std::string& tail) {
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> out;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    start = end + 1;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     out.push_back(line);
   }
@@ -117,16 +119,15 @@ const Lists& xp_lists() {
     for (const std::string& line : lines_of(kXpDeclared))
       if (!line.empty() && line[0] != '#') l.declared.insert(line);
     for (const std::string& line : lines_of(kXpReviewed)) {
-      std::istringstream words(line);
-      std::string kind, dll, fn;
-      words >> kind;
-      if (kind == "windows-dlls") {
-        while (words >> dll) l.dlls.insert(dll);
+      const std::vector<std::string> w = words_of(line);
+      if (w.empty()) continue;
+      if (w[0] == "windows-dlls") {
+        l.dlls.insert(w.begin() + 1, w.end());
         continue;
       }
-      words >> dll >> fn;
-      if (kind == "allow") l.allowed.insert(dll + " " + fn);
-      if (kind == "deny") l.denied.insert(dll + " " + fn);
+      if (w.size() < 3) continue;
+      if (w[0] == "allow") l.allowed.insert(w[1] + " " + w[2]);
+      if (w[0] == "deny") l.denied.insert(w[1] + " " + w[2]);
     }
     return l;
   }();

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
-#include <sstream>
 
 #include "installer/patch/listed_size.h"
 #include "installer/patch/patch_trailer.h"
@@ -52,14 +51,6 @@ bool is_help(const std::string& a) { return a == "--help" || a == "-h" || a == "
 
 void out(const std::string& line) { write_stream(1, line + "\n"); }
 void err(const std::string& line) { write_stream(2, line + "\n"); }
-
-std::vector<std::string> words(const std::string& text) {
-  std::istringstream in(text);
-  std::vector<std::string> w;
-  std::string word;
-  while (in >> word) w.push_back(word);
-  return w;
-}
 
 std::string read_text(const std::string& path) {
   FileBytes bytes;
@@ -288,7 +279,7 @@ int package_command(const std::vector<std::string>& args) {
   if (is_folder(join_path(team, "fld"))) {
     out("Pakowanie " + join_path(team, "fld") + " do tr.7z...");
     std::vector<std::string> pack = {"a"};
-    for (const std::string& w : words(kPackOptions)) pack.push_back(w);
+    for (const std::string& w : words_of(kPackOptions)) pack.push_back(w);
     for (const char* w : {"-bso0", "-bsp1", "-y", "-spd"}) pack.push_back(w);
     pack.push_back(join_path(pkg, "tr.7z"));
     pack.push_back("fld");

@@ -294,6 +294,20 @@ TeamText read_team_text(const std::string& bytes) {
   return {cp1250_to_utf8(bytes), "code page 1250"};
 }
 
+std::vector<std::string> words_of(const std::string& text) {
+  std::vector<std::string> words;
+  std::string word;
+  for (char c : text + " ") {
+    if (std::isspace(static_cast<unsigned char>(c))) {
+      if (!word.empty()) words.push_back(word);
+      word.clear();
+    } else {
+      word += c;
+    }
+  }
+  return words;
+}
+
 std::string with_crlf(const std::string& text) {
   std::string out;
   // A CR alone ends a line too (old Mac editors, and CR CR LF after a

@@ -46,6 +46,10 @@ struct TeamText {
 // a Cyrillic letter, and a Polish text means the code page.
 TeamText read_team_text(const std::string& bytes);
 
+// The words of a text, split at blanks and line ends (no string streams:
+// they pull the C runtime's narrow system-error text into the program).
+std::vector<std::string> words_of(const std::string& text);
+
 // Lines ended with CR LF, whatever they ended with (LF, CR LF, CR, none).
 std::string with_crlf(const std::string& text);
 
