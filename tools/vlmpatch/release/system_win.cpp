@@ -193,6 +193,26 @@ std::string path_identity(const std::string& path) {
     rest = full.substr(cut) + rest;
     full.resize(cut == 2 ? 3 : cut);
   }
+  // Links and junctions resolved where the system can tell (Vista and
+  // later; XP has no such call, and the path stays as it is named).
+  typedef DWORD(WINAPI * FinalPath)(HANDLE, LPWSTR, DWORD, DWORD);
+  static const FinalPath finalPath = reinterpret_cast<FinalPath>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetFinalPathNameByHandleW")));
+  if (finalPath) {
+    HANDLE h = CreateFileW(full.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+      std::wstring resolved(32768, L'\0');
+      const DWORD got = finalPath(h, &resolved[0], static_cast<DWORD>(resolved.size()), 0);
+      CloseHandle(h);
+      if (got > 0 && got < resolved.size()) {
+        resolved.resize(got);
+        // "\\?\C:\..." for a drive; a share ("\\?\UNC\...") stays as named.
+        if (resolved.compare(0, 4, L"\\\\?\\") == 0 && resolved.compare(4, 4, L"UNC\\") != 0)
+          full = resolved.substr(4);
+      }
+    }
+  }
   if (!rest.empty() && !full.empty() && full.back() == L'\\') rest.erase(0, 1);
   full += rest;
   // NTFS and FAT compare names without case, by the system's upper case.

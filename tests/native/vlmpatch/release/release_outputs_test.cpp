@@ -302,6 +302,15 @@ TEST_F(ReleaseOutputs, NothingOfTheTeamsIsEverLost) {
        {"Folder paczki {ROOT}/wydanie/velmora-pl to ta sama ścieżka, co folder zespołu wydanie/velmora-pl"},
        {"wydanie/velmora-pl/fld/teksty/dialogi.txt"},
        {"wydanie/przygotowanie"}},
+      {"the output through a link to the team's parent folder",
+       [&](ReleaseOutputs& t, Files& f) {
+         f = t.make_team("velmora-pl");
+         EXPECT_TRUE(make_link(t.root_, t.at("skrot")));
+         return with({t.at("velmora-pl"), t.at("patch-exe.txt"), "-o", t.at("skrot"), "--kit", t.kit_});
+       },
+       {"Folder paczki {ROOT}/skrot/velmora-pl to ta sama ścieżka, co folder zespołu {ROOT}/velmora-pl"},
+       {"velmora-pl/field.loc"},
+       {}},
       {"a team folder called przygotowanie, the staging folder's name",
        [&](ReleaseOutputs& t, Files& f) {
          f = t.make_team("przygotowanie");
