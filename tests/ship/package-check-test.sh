@@ -78,6 +78,13 @@ case_field_script_bom() { printf '\xef\xbb\xbf@echo off\r\n' > "$pkg/field.bat";
 case_polish_in_rem_and_echo() {
   crlf '@echo off' 'rem Ostatni etap: teksty pól' 'echo Spolszczenie zainstalowane, miłej gry!' > "$pkg/field-steam.bat"
 }
+case_polish_shown_after_if_and_in_a_block() {
+  crlf '@echo off' 'copy /y field.loc ..\DATA\field.loc > nul' 'if errorlevel 1 echo Błąd kopiowania!' \
+    '(echo Gotowe, miłej gry!)' 'title Spolszczenie – instalacja' > "$pkg/field-steam.bat"
+}
+case_copy_after_echo() {
+  crlf '@echo off' 'echo Kopiowanie plików & copy /y tłumaczenie.loc field.loc' > "$pkg/field-steam.bat"
+}
 case_echo_into_polish_file() { crlf '@echo off' 'echo ok > gotowe\ł.txt' > "$pkg/field-steam.bat"; }
 case_patch_list_error() { sed -i '5s/.*/12|x\r/' "$pkg/patch-exe.txt"; }
 case_patch_list_without_version() { sed -i '/^#vlmpatch /d' "$pkg/patch-exe.txt"; }
@@ -130,6 +137,8 @@ cases=(
   "field_script_lf             |1|field.bat:1: 3 lines end with LF alone|1"
   "field_script_bom            |1|field.bat:1: the file starts with a UTF-8 byte order mark|1"
   "polish_in_rem_and_echo      |0|field-steam.bat:3: warning: \"ł\" (UTF-8 bytes C5 82) in a text that echo shows|0"
+  "polish_shown_after_if_and_in_a_block|0|field-steam.bat:4: warning: \"ł\" (UTF-8 bytes C5 82) in a text that echo shows|0"
+  "copy_after_echo             |1|field-steam.bat:2: \"ł\" (UTF-8 bytes C5 82) in a command|1"
   "echo_into_polish_file       |1|field-steam.bat:2: \"ł\" (UTF-8 bytes C5 82) in a command|1"
   "patch_list_error            |1|patch-exe.txt:5: 'x' is not a valid integer value|1"
   "patch_list_without_version  |0|patch-exe.txt: warning: has no version line|0"

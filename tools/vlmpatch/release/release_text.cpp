@@ -357,8 +357,7 @@ std::vector<TextFinding> check_batch_file(const std::string& bytes) {
     for (const auto& s : shown)
       found.push_back({n, false,
                        characters(s.second) + " in a text that " + s.first + " shows: " + kCodePage +
-                           ", so the player sees another character (harmless; a console set to "
-                           "the Windows code page, chcp 1250, shows it right)"});
+                           ", so the player sees another character (harmless)"});
     if (!commands.empty())
       found.push_back({n, true, characters(commands) + " in a command: " + kCodePage +
                                     ", so it turns into another character and the command fails; use "
