@@ -15,7 +15,7 @@ void RestrictDllSearch() {
   const DWORD kSearchSystem32 = 0x00000800;  // LOAD_LIBRARY_SEARCH_SYSTEM32
   typedef BOOL(WINAPI * SetDefaultDirectories)(DWORD);
   typedef BOOL(WINAPI * SetDirectory)(LPCWSTR);
-  HMODULE kernel = GetModuleHandleA("kernel32.dll");
+  HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
   SetDefaultDirectories setDefault = reinterpret_cast<SetDefaultDirectories>(
       reinterpret_cast<void*>(GetProcAddress(kernel, "SetDefaultDllDirectories")));
   if (!setDefault || !setDefault(kSearchSystem32)) {
@@ -27,7 +27,8 @@ void RestrictDllSearch() {
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+// wWinMain: the C runtime starts in its Unicode form too.
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   RestrictDllSearch();
   Application->Initialize();
   Application->Title = kApplicationTitle;

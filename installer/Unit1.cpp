@@ -11,6 +11,7 @@
 #include "installer/install/payload_gate.h"
 #include "installer/win/room_probe.h"
 #include "installer/patch/win/win_file.h"
+#include "installer/patch/win/win_text.h"
 #include "installer/win/win_install_actions.h"
 
 const char* const kApplicationTitle = "Instalator spolszczenia Velmora Saga";
@@ -58,7 +59,7 @@ void StartScript(const std::string& script, const std::string& folder) {
   const std::string source = SourceFolder();
   const std::string path = langmend::script_full_path(source, script);
   const std::string dir = langmend::script_full_path(source, folder);
-  ShellExecuteA(nullptr, "Open", path.c_str(), nullptr, dir.c_str(), SW_SHOW);
+  ShellExecuteW(nullptr, L"Open", widen(path).c_str(), nullptr, widen(dir).c_str(), SW_SHOW);
 }
 
 std::string ExtractorPath(const std::string& folder) {
@@ -88,7 +89,7 @@ void PollExtractor() {
   extractor.phase = langmend::ExtractorState::Phase::Ended;
   extractor.exitCode = code;
   ULARGE_INTEGER freeBytes;
-  if (code != 0 && GetDiskFreeSpaceExA(SourceFolder().c_str(), &freeBytes, nullptr, nullptr))
+  if (code != 0 && GetDiskFreeSpaceExW(widen(SourceFolder()).c_str(), &freeBytes, nullptr, nullptr))
     extractor.diskFull = langmend::disk_looks_full(freeBytes.QuadPart);
 }
 
@@ -119,7 +120,7 @@ void ShowExtractionStatus() {
 // file still being written cannot). Held open, it is not rewritten while it
 // is being started.
 FileHandle OpenStageScript(const std::string& script) {
-  return FileHandle(CreateFileA(script.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+  return FileHandle(CreateFileW(widen(script).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
@@ -183,7 +184,7 @@ public:
     return true;
   }
   void show_message(const std::string& text) override {
-    MessageBoxA(Form1->Handle(), text.c_str(), Application->Title.c_str(), MB_OK);
+    MessageBoxW(Form1->Handle(), widen(text).c_str(), widen(Application->Title).c_str(), MB_OK);
   }
 };
 
@@ -197,13 +198,13 @@ TForm1::TForm1() : TForm("TForm1", 503, 410, kApplicationTitle) {
 
   Label1 = new TLabel(this, 256, 8, 150, 13, "Wskaż lokalizację pliku exe gry:");
   Label1->Hide();
-  Image1 = new TImage(this, 8, 8, 240, 360, "IMAGE1");
+  Image1 = new TImage(this, 8, 8, 240, 360, L"IMAGE1");
   powitanie = new TLabel(this, 272, 48, 197, 13, "Witamy w instalatorze spolszczenia do gry");
   Label2 = new TLabel(this, 284, 64, 172, 20, "VELMORA SAGA");
   Label2->Font.Color = clMaroon;
   Label2->Font.Bold = true;
   Label2->Font.Height = -16;
-  Image2 = new TImage(this, 8, 8, 240, 361, "IMAGE2");
+  Image2 = new TImage(this, 8, 8, 240, 361, L"IMAGE2");
   Image2->Hide();
 
   // Visible from the start, but covered by the memos until the location
@@ -383,9 +384,9 @@ TForm1::TForm1() : TForm("TForm1", 503, 410, kApplicationTitle) {
 
   const std::string stages = langmend::stage_folder("", FileListBox1->Directory());
   import_left_by_earlier_run =
-      GetFileAttributesA((stages + "import.bat").c_str()) != INVALID_FILE_ATTRIBUTES;
+      GetFileAttributesW(widen(stages + "import.bat").c_str()) != INVALID_FILE_ATTRIBUTES;
   battle_left_by_earlier_run =
-      GetFileAttributesA((stages + "battle.bat").c_str()) != INVALID_FILE_ATTRIBUTES;
+      GetFileAttributesW(widen(stages + "battle.bat").c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 // "Dalej >": the payload is unpacked in the background while the credits
@@ -397,12 +398,13 @@ void TForm1::Button1Click(TObject*) {
   const std::string folder = SourceFolder();
   // Disabled, it takes no click queued while the archive is being listed.
   Button1->SetEnabled(false);
-  const HCURSOR cursor = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
+  const HCURSOR cursor = SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(32514) /* IDC_WAIT */));
   const std::string refusal =
       langmend::room_refusal(ProbeRoom(folder, ExtractorPath(folder), "tr.7z"));
   SetCursor(cursor);
   if (!refusal.empty()) {
-    MessageBoxA(Handle(), refusal.c_str(), Application->Title.c_str(), MB_OK | MB_ICONEXCLAMATION);
+    MessageBoxW(Handle(), widen(refusal).c_str(), widen(Application->Title).c_str(),
+                MB_OK | MB_ICONEXCLAMATION);
     Button1->SetEnabled(true);
     return;
   }
@@ -522,7 +524,7 @@ void TForm1::extraction_waitTimer(TObject*) {
 bool TForm1::FormCloseQuery() {
   PollExtractor();
   if (extractor.phase != langmend::ExtractorState::Phase::Running) return true;
-  if (MessageBoxA(Handle(), "Przerwać rozpakowywanie?", Application->Title.c_str(),
+  if (MessageBoxW(Handle(), L"Przerwać rozpakowywanie?", widen(Application->Title).c_str(),
                   MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
     return false;
   unloc->Stop();

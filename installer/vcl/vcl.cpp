@@ -6,12 +6,19 @@
 #include <map>
 #include <tuple>
 
+#include "installer/patch/win/win_text.h"
+
 namespace vcl {
 
 static TApplication theApplication;
 TApplication* Application = &theApplication;
 
-HINSTANCE TApplication::Instance() const { return GetModuleHandleA(nullptr); }
+HINSTANCE TApplication::Instance() const { return GetModuleHandleW(nullptr); }
+
+// The system's cursors and icon (IDC_ARROW, IDC_WAIT, IDI_APPLICATION as
+// wide resource names).
+const LPCWSTR kArrowCursor = MAKEINTRESOURCEW(32512);
+const LPCWSTR kApplicationIcon = MAKEINTRESOURCEW(32512);
 
 // ---------------------------------------------------------------------------
 // Fonts and brushes
@@ -21,11 +28,31 @@ HFONT TFont::Handle() const {
   auto key = std::make_tuple(Name, Height, Bold, Charset);
   auto it = cache.find(key);
   if (it != cache.end()) return it->second;
-  HFONT font = CreateFontA(Height, 0, 0, 0, Bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
-                           Charset, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                           DEFAULT_PITCH | FF_DONTCARE, Name.c_str());
+  // The character set picks the face's Central European glyphs (or, where
+  // the face lacks them, a substitute that has them) on any system.
+  LOGFONTW lf = {};
+  lf.lfHeight = Height;
+  lf.lfWeight = Bold ? FW_BOLD : FW_NORMAL;
+  lf.lfCharSet = Charset;
+  lf.lfOutPrecision = OUT_DEFAULT_PRECIS;
+  lf.lfClipPrecision = CLIP_DEFAULT_PRECIS;
+  lf.lfQuality = DEFAULT_QUALITY;
+  lf.lfPitchAndFamily = DEFAULT_PITCH | FF_DONTCARE;
+  lstrcpynW(lf.lfFaceName, widen(Name).c_str(), LF_FACESIZE);
+  HFONT font = CreateFontIndirectW(&lf);
   cache[key] = font;
   return font;
+}
+
+// The working directory, whatever its length and letters; empty when unknown.
+static std::string current_directory() {
+  const DWORD size = GetCurrentDirectoryW(0, nullptr);
+  if (size == 0) return std::string();
+  std::wstring dir(size, L'\0');
+  const DWORD n = GetCurrentDirectoryW(size, &dir[0]);
+  if (n == 0 || n >= size) return std::string();
+  dir.resize(n);
+  return narrow(dir);
 }
 
 static HBRUSH SolidBrush(TColor color) {
@@ -52,20 +79,20 @@ void Fire(const TNotifyEvent& event, TObject* sender) {
 void TApplication::ShowException(const std::exception* e) {
   const std::string text = e ? e->what() : "Wystąpił nieznany błąd.";
   HWND owner = main_ ? main_->Handle() : nullptr;
-  MessageBoxA(owner, text.c_str(), Title.c_str(), MB_OK | MB_ICONSTOP);
+  MessageBoxW(owner, widen(text).c_str(), widen(Title).c_str(), MB_OK | MB_ICONSTOP);
 }
 
 // One window procedure for the classes of our own; the object rides in the
 // window's user data from WM_NCCREATE on. No exception leaves it.
 LRESULT CALLBACK ControlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_NCCREATE) {
-    auto* cs = reinterpret_cast<CREATESTRUCTA*>(lp);
+    auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
     auto* control = static_cast<TControl*>(cs->lpCreateParams);
-    SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(control));
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(control));
     control->handle_ = hwnd;
   }
-  auto* control = reinterpret_cast<TControl*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-  if (!control) return DefWindowProcA(hwnd, msg, wp, lp);
+  auto* control = reinterpret_cast<TControl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (!control) return DefWindowProcW(hwnd, msg, wp, lp);
   try {
     return control->WndProc(msg, wp, lp);
   } catch (const std::exception& e) {
@@ -76,18 +103,18 @@ LRESULT CALLBACK ControlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   return 0;
 }
 
-static void RegisterOwnClass(const char* name, HBRUSH background) {
-  WNDCLASSA wc = {};
-  if (GetClassInfoA(Application->Instance(), name, &wc)) return;
+static void RegisterOwnClass(const wchar_t* name, HBRUSH background) {
+  WNDCLASSW wc = {};
+  if (GetClassInfoW(Application->Instance(), name, &wc)) return;
   wc.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
   wc.lpfnWndProc = ControlProc;
   wc.hInstance = Application->Instance();
-  wc.hIcon = LoadIconA(Application->Instance(), "MAINICON");
-  if (!wc.hIcon) wc.hIcon = LoadIconA(nullptr, IDI_APPLICATION);
-  wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  wc.hIcon = LoadIconW(Application->Instance(), L"MAINICON");
+  if (!wc.hIcon) wc.hIcon = LoadIconW(nullptr, kApplicationIcon);
+  wc.hCursor = LoadCursorW(nullptr, kArrowCursor);
   wc.hbrBackground = background;
   wc.lpszClassName = name;
-  RegisterClassA(&wc);
+  RegisterClassW(&wc);
 }
 
 // ---------------------------------------------------------------------------
@@ -119,21 +146,21 @@ void TControl::CreateHandle() {
   DWORD style = WS_CHILD | WS_CLIPSIBLINGS | Style();
   if (visible_) style |= WS_VISIBLE;
   if (!enabled_) style |= WS_DISABLED;
-  handle_ = CreateWindowExA(ExStyle(), WindowClass(), caption_.c_str(), style, bounds_.left,
+  handle_ = CreateWindowExW(ExStyle(), WindowClass(), widen(caption_).c_str(), style, bounds_.left,
                             bounds_.top, bounds_.right - bounds_.left,
                             bounds_.bottom - bounds_.top, parent_->Handle(),
                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id_)),
                             Application->Instance(), this);
   // System classes: the object is found from the window for notifications.
-  if (!GetWindowLongPtrA(handle_, GWLP_USERDATA))
-    SetWindowLongPtrA(handle_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  SendMessageA(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(Font.Handle()), FALSE);
+  if (!GetWindowLongPtrW(handle_, GWLP_USERDATA))
+    SetWindowLongPtrW(handle_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(Font.Handle()), FALSE);
   // Each control is created in front of those created before it.
   SetWindowPos(handle_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 LRESULT TControl::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
-  return DefWindowProcA(handle_, msg, wp, lp);
+  return DefWindowProcW(handle_, msg, wp, lp);
 }
 
 // Keeps the keyboard usable when the focused control goes away.
@@ -161,16 +188,16 @@ void TControl::SetEnabled(bool enabled) {
 
 std::string TControl::Caption() const {
   if (!handle_) return caption_;
-  int length = GetWindowTextLengthA(handle_);
-  std::string text(length + 1, '\0');
-  length = GetWindowTextA(handle_, &text[0], length + 1);
+  int length = GetWindowTextLengthW(handle_);
+  std::wstring text(length + 1, L'\0');
+  length = GetWindowTextW(handle_, &text[0], length + 1);
   text.resize(length > 0 ? length : 0);
-  return text;
+  return narrow(text);
 }
 
 void TControl::SetCaption(const std::string& caption) {
   caption_ = caption;
-  if (handle_) SetWindowTextA(handle_, caption.c_str());
+  if (handle_) SetWindowTextW(handle_, widen(caption).c_str());
 }
 
 void TControl::Click() {
@@ -195,7 +222,7 @@ LRESULT TWinControl::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_COMMAND:
       if (lp) {
         auto* child =
-            reinterpret_cast<TControl*>(GetWindowLongPtrA(reinterpret_cast<HWND>(lp), GWLP_USERDATA));
+            reinterpret_cast<TControl*>(GetWindowLongPtrW(reinterpret_cast<HWND>(lp), GWLP_USERDATA));
         if (child) child->Notify(HIWORD(wp));
         return 0;
       }
@@ -205,7 +232,7 @@ LRESULT TWinControl::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX: {
       auto* child =
-          reinterpret_cast<TControl*>(GetWindowLongPtrA(reinterpret_cast<HWND>(lp), GWLP_USERDATA));
+          reinterpret_cast<TControl*>(GetWindowLongPtrW(reinterpret_cast<HWND>(lp), GWLP_USERDATA));
       if (child) {
         HBRUSH brush = child->CtlColor(reinterpret_cast<HDC>(wp));
         if (brush) return reinterpret_cast<LRESULT>(brush);
@@ -219,7 +246,7 @@ LRESULT TWinControl::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
       return 1;
     }
   }
-  return DefWindowProcA(handle_, msg, wp, lp);
+  return DefWindowProcW(handle_, msg, wp, lp);
 }
 
 // ---------------------------------------------------------------------------
@@ -236,9 +263,10 @@ void TLabel::CreateHandle() {
   HDC dc = GetDC(handle_);
   HGDIOBJ old = SelectObject(dc, Font.Handle());
   SIZE size;
-  TEXTMETRICA tm;
-  GetTextExtentPoint32A(dc, caption_.c_str(), static_cast<int>(caption_.size()), &size);
-  GetTextMetricsA(dc, &tm);
+  TEXTMETRICW tm;
+  const std::wstring text = widen(caption_);
+  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  GetTextMetricsW(dc, &tm);
   SelectObject(dc, old);
   ReleaseDC(handle_, dc);
   SetWindowPos(handle_, nullptr, 0, 0, size.cx, tm.tmHeight,
@@ -249,21 +277,21 @@ DWORD TLabel::Style() const {
   return SS_NOPREFIX | (Centered ? SS_CENTER : SS_LEFTNOWORDWRAP);
 }
 
-TImage::TImage(TWinControl* parent, int l, int t, int w, int h, const char* resourceName)
+TImage::TImage(TWinControl* parent, int l, int t, int w, int h, const wchar_t* resourceName)
     : TControl(parent, l, t, w, h), resource_(resourceName) {}
 
 TImage::~TImage() {
   if (picture_) DeleteObject(picture_);
 }
 
-const char* TImage::WindowClass() const {
-  RegisterOwnClass("TImage", nullptr);
-  return "TImage";
+const wchar_t* TImage::WindowClass() const {
+  RegisterOwnClass(L"TImage", nullptr);
+  return L"TImage";
 }
 
 void TImage::CreateHandle() {
   picture_ = static_cast<HBITMAP>(
-      LoadImageA(Application->Instance(), resource_, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+      LoadImageW(Application->Instance(), resource_, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
   TControl::CreateHandle();
 }
 
@@ -279,7 +307,7 @@ LRESULT TImage::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
       FillRect(dc, &rc, SolidBrush(Color));
       if (picture_) {
         BITMAP bm;
-        GetObjectA(picture_, sizeof bm, &bm);
+        GetObjectW(picture_, sizeof bm, &bm);
         HDC mem = CreateCompatibleDC(dc);
         HGDIOBJ old = SelectObject(mem, picture_);
         BitBlt(dc, 0, 0, bm.bmWidth, bm.bmHeight, mem, 0, 0, SRCCOPY);
@@ -299,14 +327,14 @@ TGroupBox::TGroupBox(TWinControl* parent, int l, int t, int w, int h,
   caption_ = caption;
 }
 
-const char* TGroupBox::WindowClass() const {
-  RegisterOwnClass("TGroupBox", nullptr);
-  return "TGroupBox";
+const wchar_t* TGroupBox::WindowClass() const {
+  RegisterOwnClass(L"TGroupBox", nullptr);
+  return L"TGroupBox";
 }
 
 LRESULT TGroupBox::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_SETTEXT) {
-    LRESULT r = DefWindowProcA(handle_, msg, wp, lp);
+    LRESULT r = DefWindowProcW(handle_, msg, wp, lp);
     InvalidateRect(handle_, nullptr, TRUE);
     return r;
   }
@@ -318,20 +346,20 @@ LRESULT TGroupBox::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
   RECT rc;
   GetClientRect(handle_, &rc);
   HGDIOBJ oldFont = SelectObject(dc, Font.Handle());
-  TEXTMETRICA tm;
-  GetTextMetricsA(dc, &tm);
+  TEXTMETRICW tm;
+  GetTextMetricsW(dc, &tm);
   RECT frame = rc;
   frame.top += tm.tmHeight / 2;
   DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
-  const std::string text = Caption();
+  const std::wstring text = widen(Caption());
   if (!text.empty()) {
     SIZE size;
-    GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
     RECT label = {8, 0, 8 + size.cx + 2, tm.tmHeight};
     FillRect(dc, &label, SolidBrush(Color));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, IsWindowEnabled(handle_) ? Font.Color : GetSysColor(COLOR_GRAYTEXT));
-    TextOutA(dc, 9, 0, text.c_str(), static_cast<int>(text.size()));
+    TextOutW(dc, 9, 0, text.c_str(), static_cast<int>(text.size()));
   }
   SelectObject(dc, oldFont);
   EndPaint(handle_, &ps);
@@ -352,16 +380,16 @@ DWORD TRadioButton::Style() const {
 
 void TRadioButton::CreateHandle() {
   TControl::CreateHandle();
-  SendMessageA(handle_, BM_SETCHECK, checked_ ? BST_CHECKED : BST_UNCHECKED, 0);
+  SendMessageW(handle_, BM_SETCHECK, checked_ ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
 bool TRadioButton::Checked() const {
-  return handle_ ? SendMessageA(handle_, BM_GETCHECK, 0, 0) == BST_CHECKED : checked_;
+  return handle_ ? SendMessageW(handle_, BM_GETCHECK, 0, 0) == BST_CHECKED : checked_;
 }
 
 void TRadioButton::SetChecked(bool checked) {
   checked_ = checked;
-  if (handle_) SendMessageA(handle_, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+  if (handle_) SendMessageW(handle_, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
 TCheckBox::TCheckBox(TWinControl* parent, int l, int t, int w, int h, const std::string& caption)
@@ -371,11 +399,11 @@ TCheckBox::TCheckBox(TWinControl* parent, int l, int t, int w, int h, const std:
 
 void TCheckBox::CreateHandle() {
   TControl::CreateHandle();
-  SendMessageA(handle_, BM_SETCHECK, BST_UNCHECKED, 0);
+  SendMessageW(handle_, BM_SETCHECK, BST_UNCHECKED, 0);
 }
 
 bool TCheckBox::Checked() const {
-  return handle_ && SendMessageA(handle_, BM_GETCHECK, 0, 0) == BST_CHECKED;
+  return handle_ && SendMessageW(handle_, BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
 TButton::TButton(TWinControl* parent, int l, int t, int w, int h, const std::string& caption)
@@ -405,32 +433,30 @@ TProgressBar::TProgressBar(TWinControl* parent, int l, int t, int w, int h)
     : TControl(parent, l, t, w, h) {}
 
 void TProgressBar::SetPosition(int position) {
-  if (handle_) SendMessageA(handle_, PBM_SETPOS, position, 0);
+  if (handle_) SendMessageW(handle_, PBM_SETPOS, position, 0);
 }
 
-const char* TProgressBar::WindowClass() const { return PROGRESS_CLASSA; }
+const wchar_t* TProgressBar::WindowClass() const { return PROGRESS_CLASSW; }
 
 DWORD TProgressBar::Style() const { return PBS_SMOOTH; }
 
 void TProgressBar::CreateHandle() {
   TControl::CreateHandle();
-  SendMessageA(handle_, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
+  SendMessageW(handle_, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
 }
 
 TFileListBox::TFileListBox(TWinControl* parent, int l, int t, int w, int h)
     : TControl(parent, l, t, w, h) {
   Color = clWhite;
-  char dir[MAX_PATH] = "";
-  GetCurrentDirectoryA(MAX_PATH, dir);
-  directory_ = dir;
+  directory_ = current_directory();
 }
 
 void TFileListBox::CreateHandle() {
   TControl::CreateHandle();
-  std::string mask = directory_;
-  if (!mask.empty() && mask.back() != '\\') mask += '\\';
-  mask += "*.*";
-  SendMessageA(handle_, LB_DIR, DDL_READWRITE, reinterpret_cast<LPARAM>(mask.c_str()));
+  std::wstring mask = widen(directory_);
+  if (!mask.empty() && mask.back() != L'\\') mask += L'\\';
+  mask += L"*.*";
+  SendMessageW(handle_, LB_DIR, DDL_READWRITE, reinterpret_cast<LPARAM>(mask.c_str()));
 }
 
 // ---------------------------------------------------------------------------
@@ -456,15 +482,15 @@ static void* SystemFunction(const wchar_t* dll, const char* name) {
 // Open-file dialog
 
 bool TOpenDialog::Execute() {
-  std::string filter = Filter;
-  for (char& c : filter)
-    if (c == '|') c = '\0';
-  filter.append(2, '\0');
-  std::vector<char> file(4096, '\0');
-  FileName.copy(file.data(), file.size() - 1);
+  std::wstring filter = widen(Filter);
+  for (wchar_t& c : filter)
+    if (c == L'|') c = L'\0';
+  filter.append(2, L'\0');
+  std::vector<wchar_t> file(4096, L'\0');
+  widen(FileName).copy(file.data(), file.size() - 1);
 
-  OPENFILENAMEA ofn = {};
-  ofn.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
+  OPENFILENAMEW ofn = {};
+  ofn.lStructSize = OPENFILENAME_SIZE_VERSION_400W;
   ofn.hwndOwner = owner_ ? owner_->Handle() : nullptr;
   ofn.hInstance = Application->Instance();
   ofn.lpstrFilter = filter.c_str();
@@ -472,17 +498,15 @@ bool TOpenDialog::Execute() {
   ofn.lpstrFile = file.data();
   ofn.nMaxFile = static_cast<DWORD>(file.size());
   ofn.Flags = OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_EXPLORER;
-  char cwd[MAX_PATH] = "";
-  const DWORD cwdLength = NoChangeDir ? GetCurrentDirectoryA(MAX_PATH, cwd) : 0;
-  const bool keepCwd = cwdLength > 0 && cwdLength < MAX_PATH;
+  const std::wstring cwd = NoChangeDir ? widen(current_directory()) : std::wstring();
   if (NoChangeDir) ofn.Flags |= OFN_NOCHANGEDIR;
-  typedef BOOL(WINAPI * OpenFileName)(OPENFILENAMEA*);
+  typedef BOOL(WINAPI * OpenFileName)(OPENFILENAMEW*);
   OpenFileName open =
-      reinterpret_cast<OpenFileName>(SystemFunction(L"comdlg32.dll", "GetOpenFileNameA"));
+      reinterpret_cast<OpenFileName>(SystemFunction(L"comdlg32.dll", "GetOpenFileNameW"));
   const bool chosen = open && open(&ofn) != FALSE;
-  if (keepCwd) SetCurrentDirectoryA(cwd);
+  if (!cwd.empty()) SetCurrentDirectoryW(cwd.c_str());
   if (!chosen) return false;
-  FileName = file.data();
+  FileName = narrow(file.data());
   return true;
 }
 
@@ -522,7 +546,7 @@ void TTimer::Tick() {
 // TForm
 
 TForm::TForm(const std::string& className, int width, int height, const std::string& caption)
-    : TWinControl(nullptr, 0, 0, width, height), className_(className) {
+    : TWinControl(nullptr, 0, 0, width, height), className_(widen(className)) {
   caption_ = caption;
 }
 
@@ -537,7 +561,7 @@ void TForm::CreateHandle() {
   // Centred on the screen.
   const int left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
   const int top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
-  CreateWindowExA(WS_EX_CONTROLPARENT, className_.c_str(), caption_.c_str(), Style(), left, top,
+  CreateWindowExW(WS_EX_CONTROLPARENT, className_.c_str(), widen(caption_).c_str(), Style(), left, top,
                   width, height, nullptr, nullptr, Application->Instance(), this);
   CreateChildren(this);
   for (TTimer* timer : timers_) timer->Start();
@@ -598,11 +622,11 @@ void TApplication::CreateForm(TForm* form) {
 void TApplication::Run() {
   if (main_) main_->ShowForm();
   MSG msg;
-  while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
     // Tab and the arrow keys move between the form's controls.
-    if (main_ && main_->Handle() && IsDialogMessageA(main_->Handle(), &msg)) continue;
+    if (main_ && main_->Handle() && IsDialogMessageW(main_->Handle(), &msg)) continue;
     TranslateMessage(&msg);
-    DispatchMessageA(&msg);
+    DispatchMessageW(&msg);
   }
 }
 

@@ -4,7 +4,8 @@
 // declared; each later one lies in front of the earlier ones. Events are
 // members of the form bound as std::function, and an exception escaping any
 // of them is shown by the application in a message box captioned with its
-// title, and the program goes on.
+// title, and the program goes on. Texts are UTF-8 here and UTF-16 at every
+// Windows call, so that no Polish letter depends on the system's code page.
 #pragma once
 
 #include <windows.h>
@@ -80,7 +81,7 @@ public:
   virtual HBRUSH CtlColor(HDC dc);
 
 protected:
-  virtual const char* WindowClass() const = 0;
+  virtual const wchar_t* WindowClass() const = 0;
   virtual DWORD Style() const { return 0; }
   virtual DWORD ExStyle() const { return 0; }
   void Click();
@@ -119,22 +120,22 @@ public:
   void CreateHandle() override;
 
 protected:
-  const char* WindowClass() const override { return "STATIC"; }
+  const wchar_t* WindowClass() const override { return L"STATIC"; }
   DWORD Style() const override;
 };
 
 class TImage : public TControl {
 public:
-  TImage(TWinControl* parent, int l, int t, int w, int h, const char* resourceName);
+  TImage(TWinControl* parent, int l, int t, int w, int h, const wchar_t* resourceName);
   ~TImage() override;
   void CreateHandle() override;
   LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
 
 protected:
-  const char* WindowClass() const override;
+  const wchar_t* WindowClass() const override;
 
 private:
-  const char* resource_;
+  const wchar_t* resource_;
   HBITMAP picture_ = nullptr;
 };
 
@@ -144,7 +145,7 @@ public:
   LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
 
 protected:
-  const char* WindowClass() const override;
+  const wchar_t* WindowClass() const override;
   DWORD ExStyle() const override { return WS_EX_CONTROLPARENT; }
 };
 
@@ -159,7 +160,7 @@ public:
   void CreateHandle() override;
 
 protected:
-  const char* WindowClass() const override { return "BUTTON"; }
+  const wchar_t* WindowClass() const override { return L"BUTTON"; }
   DWORD Style() const override;
 
 private:
@@ -173,7 +174,7 @@ public:
   void CreateHandle() override;
 
 protected:
-  const char* WindowClass() const override { return "BUTTON"; }
+  const wchar_t* WindowClass() const override { return L"BUTTON"; }
   DWORD Style() const override { return BS_AUTOCHECKBOX | WS_TABSTOP; }
 };
 
@@ -182,7 +183,7 @@ public:
   TButton(TWinControl* parent, int l, int t, int w, int h, const std::string& caption);
 
 protected:
-  const char* WindowClass() const override { return "BUTTON"; }
+  const wchar_t* WindowClass() const override { return L"BUTTON"; }
   DWORD Style() const override { return BS_PUSHBUTTON | WS_TABSTOP; }
 };
 
@@ -193,7 +194,7 @@ public:
   void SetText(const std::string& text) { SetCaption(text); }
 
 protected:
-  const char* WindowClass() const override { return "EDIT"; }
+  const wchar_t* WindowClass() const override { return L"EDIT"; }
   DWORD Style() const override { return ES_AUTOHSCROLL | WS_TABSTOP; }
   DWORD ExStyle() const override { return WS_EX_CLIENTEDGE; }
   HBRUSH CtlColor(HDC) override { return nullptr; }
@@ -206,7 +207,7 @@ public:
   bool VerticalScrollBar = false;
 
 protected:
-  const char* WindowClass() const override { return "EDIT"; }
+  const wchar_t* WindowClass() const override { return L"EDIT"; }
   DWORD Style() const override;
   DWORD ExStyle() const override { return WS_EX_CLIENTEDGE; }
 };
@@ -218,7 +219,7 @@ public:
   void SetPosition(int position);  // 0 to 100
 
 protected:
-  const char* WindowClass() const override;
+  const wchar_t* WindowClass() const override;
   DWORD Style() const override;
   HBRUSH CtlColor(HDC) override { return nullptr; }
 };
@@ -231,7 +232,7 @@ public:
   void CreateHandle() override;
 
 protected:
-  const char* WindowClass() const override { return "LISTBOX"; }
+  const wchar_t* WindowClass() const override { return L"LISTBOX"; }
   DWORD Style() const override { return LBS_SORT | WS_VSCROLL | WS_TABSTOP; }
   DWORD ExStyle() const override { return WS_EX_CLIENTEDGE; }
   HBRUSH CtlColor(HDC) override { return nullptr; }
@@ -292,12 +293,12 @@ public:
   std::function<bool()> OnCloseQuery;
 
 protected:
-  const char* WindowClass() const override { return className_.c_str(); }
+  const wchar_t* WindowClass() const override { return className_.c_str(); }
   DWORD Style() const override { return WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN; }
 
 private:
   void CreateChildren(TWinControl* parent);
-  std::string className_;
+  std::wstring className_;
   std::vector<TTimer*> timers_;
   std::vector<TObject*> components_;
   int nextId_ = 100;

@@ -1,5 +1,7 @@
 #include "installer/win/extractor_process.h"
 
+#include "installer/patch/win/win_text.h"
+
 ExtractorProcess::ExtractorProcess() { InitializeCriticalSection(&lock_); }
 
 ExtractorProcess::~ExtractorProcess() {
@@ -13,7 +15,7 @@ namespace {
 // A job whose processes end when its last handle closes: Langmend's own,
 // at the latest when Langmend ends.
 HANDLE KillOnCloseJob() {
-  HANDLE job = CreateJobObjectA(nullptr, nullptr);
+  HANDLE job = CreateJobObjectW(nullptr, nullptr);
   if (!job) return nullptr;
   JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
   limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
@@ -41,28 +43,29 @@ bool ExtractorProcess::Start(const std::string& exe, const std::string& argument
     return false;
   }
   SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-  HANDLE nul = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+  HANDLE nul = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
                            OPEN_EXISTING, 0, nullptr);
 
-  STARTUPINFOA startup = {};
+  STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESHOWWINDOW | STARTF_USESTDHANDLES;
   startup.wShowWindow = SW_HIDE;
   startup.hStdInput = nul != INVALID_HANDLE_VALUE ? nul : nullptr;
   startup.hStdOutput = writeEnd;
   startup.hStdError = writeEnd;
-  std::string line = "\"" + exe + "\" " + arguments;
+  std::wstring line = widen("\"" + exe + "\" " + arguments);
+  const std::wstring dir = widen(folder);
   PROCESS_INFORMATION process = {};
   // Suspended until it is in the job. Where Langmend itself runs in a job
   // (before Windows 8 a process belongs to one job only), it breaks away if
   // that job allows it, else it stays there and Stop() ends it alone.
   const DWORD flags = CREATE_NO_WINDOW | CREATE_SUSPENDED;
-  BOOL started = job_ && CreateProcessA(nullptr, &line[0], nullptr, nullptr, TRUE,
+  BOOL started = job_ && CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE,
                                         flags | CREATE_BREAKAWAY_FROM_JOB, nullptr,
-                                        folder.c_str(), &startup, &process);
+                                        dir.c_str(), &startup, &process);
   if (!started)
-    started = CreateProcessA(nullptr, &line[0], nullptr, nullptr, TRUE, flags, nullptr,
-                             folder.c_str(), &startup, &process);
+    started = CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, flags, nullptr,
+                             dir.c_str(), &startup, &process);
   error = started ? 0 : GetLastError();
   CloseHandle(writeEnd);
   if (nul != INVALID_HANDLE_VALUE) CloseHandle(nul);

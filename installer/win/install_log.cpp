@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "installer/patch/win/win_file.h"
+#include "installer/patch/win/win_text.h"
 
 namespace {
 
@@ -13,11 +14,11 @@ const char* const kLogName = "Langmend.log";
 // %TEMP%, as the players' readme names it; the system's temporary folder
 // when the variable is not set.
 std::string temp_folder() {
-  char buffer[MAX_PATH];
-  DWORD n = GetEnvironmentVariableA("TEMP", buffer, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) n = GetTempPathA(MAX_PATH, buffer);
+  wchar_t buffer[MAX_PATH];
+  DWORD n = GetEnvironmentVariableW(L"TEMP", buffer, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) n = GetTempPathW(MAX_PATH, buffer);
   if (n == 0 || n >= MAX_PATH) return "";
-  std::string folder(buffer, n);
+  std::string folder = narrow(std::wstring(buffer, n));
   if (folder.back() != '\\' && folder.back() != '/') folder += '\\';
   return folder;
 }
@@ -31,12 +32,16 @@ InstallLog::InstallLog(const std::string& sourceFolder) {
 }
 
 bool InstallLog::append(const std::string& path, const std::string& bytes) {
-  FileHandle file(CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  FileHandle file(CreateFileW(widen(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) return false;
+  // A new file starts with UTF-8's byte order mark, by which Notepad knows
+  // the text whatever the system's code page. OPEN_ALWAYS leaves
+  // ERROR_ALREADY_EXISTS when the file was there.
+  const std::string text = GetLastError() == ERROR_ALREADY_EXISTS ? bytes : "\xEF\xBB\xBF" + bytes;
   DWORD put = 0;
-  return WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr) &&
-         put == bytes.size();
+  return WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &put, nullptr) &&
+         put == text.size();
 }
 
 void InstallLog::write(const std::string& line) {

@@ -1,7 +1,7 @@
 // The installation's log for the translators' help desk: each step and its
 // result, appended to Langmend.log in the package folder, or to
-// %TEMP%\Langmend.log when that folder cannot be written. Code page 1250
-// (the program's own texts), CR LF.
+// %TEMP%\Langmend.log when that folder cannot be written. UTF-8 with a byte
+// order mark (texts and paths with every letter), CR LF.
 #pragma once
 
 #include <string>

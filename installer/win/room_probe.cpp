@@ -6,6 +6,7 @@
 
 #include "installer/win/extractor_process.h"
 #include "installer/patch/win/win_file.h"
+#include "installer/patch/win/win_text.h"
 
 namespace {
 
@@ -21,8 +22,8 @@ bool ListArchive(const std::string& folder, const std::string& extractor,
                  bool& damaged) {
   ExtractorProcess listing;
   DWORD error = 0;
-  // Names in the ANSI code page, as the file functions here take them.
-  if (!listing.Start(extractor, "l -slt -sccWIN \"" + archive + "\"", folder, true, error))
+  // Names in UTF-8, whatever the system's code pages, as the paths here are.
+  if (!listing.Start(extractor, "l -slt -sccUTF-8 \"" + archive + "\"", folder, true, error))
     return false;
   DWORD code = 1;
   if (!listing.Wait(60000)) {
@@ -43,15 +44,18 @@ langmend::RoomFacts ProbeRoom(const std::string& folder, const std::string& extr
   facts.writable = create_probe_file(folder) == 0;
   if (!facts.writable) return facts;
 
-  char volume[MAX_PATH] = "";
-  if (!GetVolumePathNameA(folder.c_str(), volume, MAX_PATH)) lstrcpynA(volume, folder.c_str(), MAX_PATH);
+  const std::wstring wideFolder = widen(folder);
+  wchar_t volumeBuffer[MAX_PATH] = L"";
+  const std::string volume = GetVolumePathNameW(wideFolder.c_str(), volumeBuffer, MAX_PATH)
+                                 ? narrow(volumeBuffer)
+                                 : folder;
   facts.drive = langmend::drive_name(volume);
   ULARGE_INTEGER available;
-  facts.freeKnown = GetDiskFreeSpaceExA(folder.c_str(), &available, nullptr, nullptr) != 0;
+  facts.freeKnown = GetDiskFreeSpaceExW(wideFolder.c_str(), &available, nullptr, nullptr) != 0;
   facts.available = facts.freeKnown ? available.QuadPart : 0;
   DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, clusters = 0;
   const unsigned long cluster =
-      GetDiskFreeSpaceA(WithSlash(volume).c_str(), &sectorsPerCluster, &bytesPerSector,
+      GetDiskFreeSpaceW(widen(WithSlash(volume)).c_str(), &sectorsPerCluster, &bytesPerSector,
                         &freeClusters, &clusters)
           ? sectorsPerCluster * bytesPerSector
           : 0;
@@ -63,7 +67,7 @@ langmend::RoomFacts ProbeRoom(const std::string& folder, const std::string& extr
   facts.needed = langmend::room_needed(
       items, cluster, [&base](const std::string& path, unsigned long long& size) {
         WIN32_FILE_ATTRIBUTE_DATA data;
-        if (!GetFileAttributesExA((base + path).c_str(), GetFileExInfoStandard, &data) ||
+        if (!GetFileAttributesExW(widen(base + path).c_str(), GetFileExInfoStandard, &data) ||
             (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
           return false;
         size = (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;

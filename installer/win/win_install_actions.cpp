@@ -8,6 +8,7 @@
 #include "installer/patch/win/apply_exe_patch.h"
 #include "installer/patch/win/patch_target.h"
 #include "installer/patch/win/win_file.h"
+#include "installer/patch/win/win_text.h"
 
 namespace {
 
@@ -16,8 +17,8 @@ std::string last_error() { return system_error_text(GetLastError()); }
 std::string result(BOOL ok) { return ok ? "" : last_error(); }
 
 FileHandle open_for_reading(const std::string& path) {
-  return FileHandle(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  return FileHandle(CreateFileW(widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
 }
 
 // Reads up to the buffer's size; false on a read error.
@@ -26,13 +27,13 @@ bool read_some(HANDLE file, std::vector<char>& buffer, DWORD& got) {
 }
 
 // The command interpreter: %ComSpec%, or cmd.exe of the system folder.
-std::string command_interpreter() {
-  char buffer[MAX_PATH];
-  DWORD n = GetEnvironmentVariableA("ComSpec", buffer, MAX_PATH);
-  if (n > 0 && n < MAX_PATH) return std::string(buffer, n);
-  n = GetSystemDirectoryA(buffer, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) return "cmd.exe";
-  return std::string(buffer, n) + "\\cmd.exe";
+std::wstring command_interpreter() {
+  wchar_t buffer[MAX_PATH];
+  DWORD n = GetEnvironmentVariableW(L"ComSpec", buffer, MAX_PATH);
+  if (n > 0 && n < MAX_PATH) return std::wstring(buffer, n);
+  n = GetSystemDirectoryW(buffer, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return L"cmd.exe";
+  return std::wstring(buffer, n) + L"\\cmd.exe";
 }
 
 }  // namespace
@@ -41,13 +42,13 @@ std::string start_command_script(const std::string& script, const std::string& f
   // /d: no AutoRun commands of the registry; /s /c with the path in a
   // second pair of quotes: cmd.exe takes away the outer pair only, so that
   // a path with spaces and brackets ("Program Files (x86)") stays whole.
-  const std::string interpreter = command_interpreter();
-  std::string line = "\"" + interpreter + "\" /d /s /c \"\"" + script + "\"\"";
-  STARTUPINFOA startup = {};
+  const std::wstring interpreter = command_interpreter();
+  std::wstring line = L"\"" + interpreter + L"\" /d /s /c \"\"" + widen(script) + L"\"\"";
+  STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process = {};
-  if (!CreateProcessA(interpreter.c_str(), &line[0], nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE,
-                      nullptr, folder.c_str(), &startup, &process))
+  if (!CreateProcessW(interpreter.c_str(), &line[0], nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE,
+                      nullptr, widen(folder).c_str(), &startup, &process))
     return last_error();
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
@@ -55,11 +56,11 @@ std::string start_command_script(const std::string& script, const std::string& f
 }
 
 std::string WinFileActions::full_path(const std::string& path) {
-  char buffer[MAX_PATH];
-  char* name = nullptr;
-  const DWORD n = GetFullPathNameA(path.c_str(), MAX_PATH, buffer, &name);
+  wchar_t buffer[MAX_PATH];
+  wchar_t* name = nullptr;
+  const DWORD n = GetFullPathNameW(widen(path).c_str(), MAX_PATH, buffer, &name);
   if (n == 0 || n >= MAX_PATH) return "";
-  return std::string(buffer, n);
+  return narrow(std::wstring(buffer, n));
 }
 
 void WinFileActions::check_target(const std::string& listPath, const std::string& exePath) {
@@ -70,11 +71,11 @@ void WinFileActions::check_target(const std::string& listPath, const std::string
 // so the folder must take a new file too. The probe file goes at once.
 langmend::OpenCheck WinFileActions::open_for_patch(const std::string& exePath) {
   using Kind = langmend::OpenCheck::Kind;
-  const DWORD attributes = GetFileAttributesA(exePath.c_str());
+  const DWORD attributes = GetFileAttributesW(widen(exePath).c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
     return {Kind::ReadOnly, system_error_text(ERROR_ACCESS_DENIED)};
   {
-    FileHandle file(CreateFileA(exePath.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+    FileHandle file(CreateFileW(widen(exePath).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) {
       const DWORD code = GetLastError();
@@ -92,12 +93,12 @@ langmend::OpenCheck WinFileActions::open_for_patch(const std::string& exePath) {
 }
 
 bool WinFileActions::exists(const std::string& path) {
-  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+  return GetFileAttributesW(widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 bool WinFileActions::file_size(const std::string& path, std::uint64_t& size) {
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return false;
+  if (!GetFileAttributesExW(widen(path).c_str(), GetFileExInfoStandard, &data)) return false;
   if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return false;
   size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
   return true;
@@ -105,7 +106,7 @@ bool WinFileActions::file_size(const std::string& path, std::uint64_t& size) {
 
 bool WinFileActions::free_space(const std::string& folder, std::uint64_t& bytes) {
   ULARGE_INTEGER available;
-  if (!GetDiskFreeSpaceExA(folder.c_str(), &available, nullptr, nullptr)) return false;
+  if (!GetDiskFreeSpaceExW(widen(folder).c_str(), &available, nullptr, nullptr)) return false;
   bytes = available.QuadPart;
   return true;
 }
@@ -137,24 +138,24 @@ bool WinFileActions::same_contents(const std::string& a, const std::string& b) {
 }
 
 std::string WinFileActions::create_directory(const std::string& path) {
-  return result(CreateDirectoryA(path.c_str(), nullptr));
+  return result(CreateDirectoryW(widen(path).c_str(), nullptr));
 }
 
 std::string WinFileActions::remove_directory(const std::string& path) {
-  return result(RemoveDirectoryA(path.c_str()));
+  return result(RemoveDirectoryW(widen(path).c_str()));
 }
 
 std::string WinFileActions::copy_file(const std::string& from, const std::string& to,
                                       bool overwrite) {
-  return result(CopyFileA(from.c_str(), to.c_str(), overwrite ? FALSE : TRUE));
+  return result(CopyFileW(widen(from).c_str(), widen(to).c_str(), overwrite ? FALSE : TRUE));
 }
 
 std::string WinFileActions::rename_file(const std::string& from, const std::string& to) {
-  return result(MoveFileA(from.c_str(), to.c_str()));
+  return result(MoveFileW(widen(from).c_str(), widen(to).c_str()));
 }
 
 std::string WinFileActions::delete_file(const std::string& path) {
-  return result(DeleteFileA(path.c_str()));
+  return result(DeleteFileW(widen(path).c_str()));
 }
 
 void WinFileActions::apply_patch(const std::string& listPath, const std::string& exePath) {

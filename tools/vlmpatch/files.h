@@ -34,5 +34,5 @@ std::string replace_executable(const std::string& listPath, const std::string& e
                                const unsigned char* patched, std::size_t size);
 
 // Writes text to standard output or error (stream 1 or 2); on a Windows
-// console the code page 1250 text is shown as such.
+// console the UTF-8 text is shown as Unicode, redirected it stays UTF-8.
 void write_stream(int stream, const std::string& text);

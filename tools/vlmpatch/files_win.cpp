@@ -5,6 +5,7 @@
 #include "installer/patch/win/apply_exe_patch.h"
 #include "installer/patch/patch_trailer.h"
 #include "installer/patch/win/win_file.h"
+#include "installer/patch/win/win_text.h"
 #include "tools/vlmpatch/console_pieces.h"
 #include "tools/vlmpatch/files.h"
 
@@ -15,9 +16,6 @@ std::string folder_of(const std::string& path) {
   if (cut == std::string::npos) return ".";
   return path.substr(0, cut + 1);
 }
-
-// vlmpatch's texts are in code page 1250, whatever the system's ANSI one.
-const UINT kTextCodePage = 1250;
 
 // Writes all bytes, in pieces small enough for a console (WriteFile to a
 // console goes through the same 64 KB heap before Windows 8). False when the
@@ -34,16 +32,17 @@ bool write_bytes(HANDLE h, const char* p, std::size_t size) {
 }
 
 bool file_identity(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
-  FileHandle h(CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                       nullptr, OPEN_EXISTING, 0, nullptr));
+  FileHandle h(CreateFileW(widen(path).c_str(), 0,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, 0, nullptr));
   return h.valid() && GetFileInformationByHandle(h.get(), &info);
 }
 
 }  // namespace
 
 std::string read_file(const std::string& path, FileBytes& out, std::uint32_t* crc) {
-  FileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                          FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  FileHandle file(CreateFileW(widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!file.valid()) return system_error_text(GetLastError());
   DWORD high = 0;
   const DWORD low = GetFileSize(file.get(), &high);
@@ -68,12 +67,13 @@ std::string read_file(const std::string& path, FileBytes& out, std::uint32_t* cr
 }
 
 std::string write_file_replacing(const std::string& path, const void* data, std::size_t size) {
-  char temp[MAX_PATH];
-  if (!GetTempFileNameA(folder_of(path).c_str(), "vlp", 0, temp)) return system_error_text(GetLastError());
+  wchar_t temp[MAX_PATH];
+  if (!GetTempFileNameW(widen(folder_of(path)).c_str(), L"vlp", 0, temp))
+    return system_error_text(GetLastError());
   DWORD error = NO_ERROR;
   {
-    FileHandle file(CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                            nullptr));
+    FileHandle file(CreateFileW(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) {
       error = GetLastError();
     } else {
@@ -94,10 +94,10 @@ std::string write_file_replacing(const std::string& path, const void* data, std:
     }
   }
   if (error == NO_ERROR &&
-      !MoveFileExA(temp, path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      !MoveFileExW(temp, widen(path).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     error = GetLastError();
   if (error != NO_ERROR) {
-    DeleteFileA(temp);
+    DeleteFileW(temp);
     return system_error_text(error);
   }
   return "";
@@ -121,16 +121,13 @@ void write_stream(int stream, const std::string& text) {
   if (h == INVALID_HANDLE_VALUE || h == nullptr || text.empty()) return;
   DWORD mode;
   if (!GetConsoleMode(h, &mode)) {
-    // Redirected: the code page 1250 bytes as they are.
+    // Redirected: the UTF-8 bytes as they are.
     write_bytes(h, text.data(), text.size());
     return;
   }
   // A console shows its own (OEM) code page: hand it the text as Unicode.
-  const int n = MultiByteToWideChar(kTextCodePage, 0, text.data(), static_cast<int>(text.size()),
-                                    nullptr, 0);
-  if (n <= 0) return;
-  std::vector<wchar_t> wide(n);
-  MultiByteToWideChar(kTextCodePage, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
+  const std::wstring wide = widen(text);
+  if (wide.empty()) return;
   const std::size_t shown =
       write_in_pieces(wide.data(), wide.size(), [h](const wchar_t* piece, std::size_t units) {
         DWORD put = 0;

@@ -8,6 +8,7 @@
 #include "installer/patch/win/patch_target.h"
 #include "installer/patch/patch_trailer.h"
 #include "installer/patch/win/win_file.h"
+#include "installer/patch/win/win_text.h"
 
 void (*apply_exe_patch_before_replace)(const std::string& exePath) = nullptr;
 
@@ -28,7 +29,7 @@ const char* const kUnchanged = " Plik programu nie został zmieniony.";
 // hence the explicit look at the read-only attribute).
 std::vector<unsigned char> read_whole_file(const std::string& path, DWORD access, const char* what,
                                            const char* after = "") {
-  FileHandle file(CreateFileA(path.c_str(), access, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+  FileHandle file(CreateFileW(widen(path).c_str(), access, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!file.valid()) fail_file(what, path, GetLastError(), after);
   if (access & GENERIC_WRITE) {
@@ -64,14 +65,14 @@ std::string folder_of(const std::string& path) {
 
 // Writes the bytes to a fresh file beside `exePath`, flushed to disk; returns
 // its name. On failure the file is removed and PatchError thrown.
-std::string write_temp_beside(const std::string& exePath, const std::vector<unsigned char>& bytes) {
+std::wstring write_temp_beside(const std::string& exePath, const std::vector<unsigned char>& bytes) {
   const char* what = "Nie można zapisać poprawionej kopii pliku";
-  char temp[MAX_PATH];
-  if (!GetTempFileNameA(folder_of(exePath).c_str(), "lmp", 0, temp))
+  wchar_t temp[MAX_PATH];
+  if (!GetTempFileNameW(widen(folder_of(exePath)).c_str(), L"lmp", 0, temp))
     fail_file(what, exePath, GetLastError(), kUnchanged);
   DWORD error = NO_ERROR;
   {
-    FileHandle file(CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+    FileHandle file(CreateFileW(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) {
       error = GetLastError();
@@ -91,7 +92,7 @@ std::string write_temp_beside(const std::string& exePath, const std::vector<unsi
     }
   }
   if (error != NO_ERROR) {
-    DeleteFileA(temp);
+    DeleteFileW(temp);
     fail_file(what, exePath, error, kUnchanged);
   }
   return temp;
@@ -101,19 +102,20 @@ std::string write_temp_beside(const std::string& exePath, const std::vector<unsi
 // a buffer taken before the replace.
 class BackupOfExecutable : public ReplacedFile {
  public:
-  BackupOfExecutable(const std::string& exePath, const char* backup, std::vector<unsigned char>& buffer)
+  BackupOfExecutable(const std::wstring& exePath, const wchar_t* backup,
+                     std::vector<unsigned char>& buffer)
       : exePath_(exePath), backup_(backup), buffer_(buffer) {}
 
   bool backup_stamp(FileStamp& stamp) override {
-    FileHandle file(CreateFileA(backup_, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    FileHandle file(CreateFileW(backup_, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!file.valid()) return remember(GetLastError());
     if (!stamp_open_file(file.get(), buffer_, stamp)) return remember(GetLastError());
     return true;
   }
-  void remove_backup() override { DeleteFileA(backup_); }
+  void remove_backup() override { DeleteFileW(backup_); }
   bool put_back() override {
-    if (MoveFileExA(backup_, exePath_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (MoveFileExW(backup_, exePath_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
       return true;
     return remember(GetLastError());
   }
@@ -124,8 +126,8 @@ class BackupOfExecutable : public ReplacedFile {
     error_ = error;
     return false;
   }
-  const std::string& exePath_;
-  const char* backup_;
+  const std::wstring& exePath_;
+  const wchar_t* backup_;
   std::vector<unsigned char>& buffer_;
   DWORD error_ = NO_ERROR;
 };
@@ -137,29 +139,31 @@ class BackupOfExecutable : public ReplacedFile {
 // found to be the bytes `read` that were patched, is removed. Every failure
 // throws, with the executable as it was, or, should it not be put back,
 // with the name under which its bytes were kept.
-void replace_executable(const std::string& exePath, const std::string& temp, const FileStamp& read) {
+void replace_executable(const std::string& exePath, const std::wstring& temp, const FileStamp& read) {
   const char* what = "Nie można zastąpić pliku";
-  char backup[MAX_PATH];
-  if (!GetTempFileNameA(folder_of(exePath).c_str(), "lmo", 0, backup)) {
+  const std::wstring exe = widen(exePath);
+  wchar_t backup[MAX_PATH];
+  if (!GetTempFileNameW(widen(folder_of(exePath)).c_str(), L"lmo", 0, backup)) {
     const DWORD error = GetLastError();
-    DeleteFileA(temp.c_str());
+    DeleteFileW(temp.c_str());
     fail_file(what, exePath, error, kUnchanged);
   }
   // Only the unique name is wanted: the replace makes the file itself.
-  DeleteFileA(backup);
+  DeleteFileW(backup);
   // Everything the check after the replace needs is taken before it.
-  const std::string kept = std::string(" Plik programu został zachowany pod nazwą \"") + backup + "\".";
+  const std::string kept =
+      std::string(" Plik programu został zachowany pod nazwą \"") + narrow(backup) + "\".";
   const std::string wrongVersion = wrong_version_message(exePath, kUnchanged + 1 /* no leading space */);
   std::vector<unsigned char> buffer(64 * 1024);
   // ReplaceFile merges the attributes on Windows but not under Wine: the new
   // file gets them first. A patched file is one to be archived again.
-  const DWORD attributes = GetFileAttributesA(exePath.c_str());
+  const DWORD attributes = GetFileAttributesW(exe.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES)
-    SetFileAttributesA(temp.c_str(), (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+    SetFileAttributesW(temp.c_str(), (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                                     FILE_ATTRIBUTE_NOT_CONTENT_INDEXED)) |
                                          FILE_ATTRIBUTE_ARCHIVE);
-  if (ReplaceFileA(exePath.c_str(), temp.c_str(), backup, 0, nullptr, nullptr)) {
-    BackupOfExecutable replaced(exePath, backup, buffer);
+  if (ReplaceFileW(exe.c_str(), temp.c_str(), backup, 0, nullptr, nullptr)) {
+    BackupOfExecutable replaced(exe, backup, buffer);
     FileStamp found = {0, 0};
     switch (check_replaced(replaced, read, found)) {
       case ReplaceCheck::Done:
@@ -174,13 +178,12 @@ void replace_executable(const std::string& exePath, const std::string& temp, con
     }
   }
   const DWORD error = GetLastError();
-  DeleteFileA(temp.c_str());
+  DeleteFileW(temp.c_str());
   // The replace stopped before the executable was moved aside, or after it
   // was moved aside but before the new file took its name.
-  if (GetFileAttributesA(exePath.c_str()) == INVALID_FILE_ATTRIBUTES &&
-      !MoveFileA(backup, exePath.c_str()))
+  if (GetFileAttributesW(exe.c_str()) == INVALID_FILE_ATTRIBUTES && !MoveFileW(backup, exe.c_str()))
     fail_file(what, exePath, error, kept.c_str());
-  DeleteFileA(backup);
+  DeleteFileW(backup);
   fail_file(what, exePath, error, kUnchanged);
 }
 
@@ -203,7 +206,7 @@ void apply_exe_patch(const std::string& listPath, const std::string& exePath) {
   const FileStamp read = {image.size(), crc32_update(0, image.data(), image.size())};
   patch_image(reinterpret_cast<const char*>(list.data()), list.size(), image);
 
-  const std::string temp = write_temp_beside(exePath, image);
+  const std::wstring temp = write_temp_beside(exePath, image);
   if (apply_exe_patch_before_replace) apply_exe_patch_before_replace(exePath);
   replace_executable(exePath, temp, read);
 }

@@ -6,7 +6,7 @@
 
 #include "installer/patch/exe_patch.h"
 
-// Applies the patch list at listPath to the executable at exePath (ANSI
+// Applies the patch list at listPath to the executable at exePath (UTF-8
 // paths). The executable is replaced all or nothing: the patched bytes go to
 // a new file in the same folder, which then takes the executable's place with
 // its attributes, creation time and access rights, so that any failure leaves

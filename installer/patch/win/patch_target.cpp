@@ -5,12 +5,13 @@
 #include <vector>
 
 #include "installer/patch/win/win_file.h"
+#include "installer/patch/win/win_text.h"
 
 namespace {
 
 FileHandle open_for_reading(const std::string& path) {
-  return FileHandle(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  return FileHandle(CreateFileW(widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
 }
 
 [[noreturn]] void fail_read(const std::string& path) {

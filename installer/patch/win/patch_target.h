@@ -9,7 +9,7 @@
 
 #include "installer/patch/patch_trailer.h"
 
-// Size and CRC-32 of a file, read in pieces (ANSI path). Throws PatchError
+// Size and CRC-32 of a file, read in pieces (UTF-8 path). Throws PatchError
 // naming the file when it cannot be read.
 FileStamp stamp_file(const std::string& path);
 

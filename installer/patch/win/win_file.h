@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "installer/patch/win/win_text.h"
+
 class FileHandle {
  public:
   explicit FileHandle(HANDLE h) : h_(h) {}
@@ -33,12 +35,12 @@ class FileHandle {
 // is not used for it, since under Wine it reports success on a read-only
 // mount where no file could be created.
 inline DWORD create_probe_file(const std::string& folder) {
-  const std::string prefix =
-      !folder.empty() && folder.back() == '\\' ? folder : folder + "\\";
+  const std::wstring prefix =
+      widen(!folder.empty() && folder.back() == '\\' ? folder : folder + "\\");
   for (DWORD attempt = 0; attempt < 16; ++attempt) {
-    char name[32];
-    wsprintfA(name, "~langmend%08lX.tmp", GetTickCount() + attempt);
-    HANDLE file = CreateFileA((prefix + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+    wchar_t name[32];
+    wsprintfW(name, L"~langmend%08lX.tmp", GetTickCount() + attempt);
+    HANDLE file = CreateFileW((prefix + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
       CloseHandle(file);
@@ -51,13 +53,13 @@ inline DWORD create_probe_file(const std::string& folder) {
 }
 
 // The system's text for an error code, without its trailing period, and the
-// code: "Odmowa dostępu (5)".
+// code: "Odmowa dostępu (5)". UTF-8, as every text of the programs.
 inline std::string system_error_text(DWORD code) {
-  char* buffer = nullptr;
-  const DWORD n = FormatMessageA(
+  wchar_t* buffer = nullptr;
+  const DWORD n = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<LPSTR>(&buffer), 0, nullptr);
-  std::string text = n ? std::string(buffer, n) : std::string();
+      nullptr, code, 0, reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
+  std::string text = n ? narrow(std::wstring(buffer, n)) : std::string();
   if (buffer) LocalFree(buffer);
   while (!text.empty() &&
          (text.back() == '\r' || text.back() == '\n' || text.back() == ' ' || text.back() == '.'))

@@ -46,13 +46,16 @@ for f in Langmend.exe unloc.exe tr.7z patch-exe.txt field-steam.bat fld/import.b
   lm_expect_file "package $f" "$LM_SRC/$f"
 done
 
-# The log beside the installer: code page 1250, CR LF, the steps and the end.
+# The log beside the installer: UTF-8 after one byte order mark, CR LF, the
+# steps and the end.
 LOG=$LM_SRC/Langmend.log
 lm_expect_file "Langmend.log" "$LOG"
 expect_eq "log: every line ends in CR LF" 0 "$(grep -c $'[^\r]$' "$LOG")"
+expect_eq "log: the byte order mark first" efbbbf "$(head -c 3 "$LOG" | od -An -tx1 | tr -d ' \n')"
+expect_ok "log: valid UTF-8" iconv -f UTF-8 -t UTF-8 "$LOG" -o /dev/null
 expect_match "log: the patch and a clean end" \
   "Poprawianie pliku programu .*VLM.exe: OK.*Koniec instalacji, kod wyjścia 0" \
-  "$(iconv -f CP1250 -t UTF-8 "$LOG" | tr -d '\r' | tr '\n' ' ')"
+  "$(tr -d '\r' <"$LOG" | tr '\n' ' ')"
 
 # The first run's stages end before the package is unpacked again.
 expect_eventually "first run: both stages ended" yes 60 bash -c \
@@ -65,5 +68,5 @@ lm_expect_patched "second run: VLM.exe" "$GAME/VLM.exe"
 lm_expect_same "second run: vlmconfig.exe still VLMConfig" "$GAME/vlmconfig.exe" "$LM_REF/VLMConfig.exe"
 lm_expect_no_file "second run: vlmconfigold.exe" "$GAME/vlmconfigold.exe"
 lm_expect_same "second run: fld\\field.loc kept" "$GAME/fld/field.loc" "$PKG/field.loc"
-expect_match "second run: logged as kept" "zostaje zainstalowany wcześniej" \
-  "$(iconv -f CP1250 -t UTF-8 "$LOG")"
+expect_match "second run: logged as kept" "zostaje zainstalowany wcześniej" "$(cat "$LOG")"
+expect_eq "second run: still one byte order mark" 1 "$(grep -c $'\xef\xbb\xbf' "$LOG")"

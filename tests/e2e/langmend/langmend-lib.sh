@@ -4,7 +4,13 @@
 . "$VLM_ROOT/tests/harness/e2e-lib.sh"
 
 LM_TITLE="Instalator spolszczenia Velmora Saga"
-LM_DIALOG="Otwórz"          # the open-file dialog's own title on a Polish Windows
+# The open-file dialog's own title and buttons: Windows' texts, in the
+# prefix's language.
+if [ "${VLM_WINE_LOCALE:-pl_PL}" = en_US ]; then
+  LM_DIALOG="Open" LM_DIALOG_OPEN="Open" LM_DIALOG_CANCEL="Cancel"
+else
+  LM_DIALOG="Otwórz" LM_DIALOG_OPEN="Otwórz" LM_DIALOG_CANCEL="Anuluj"
+fi
 LM_TOOL=$VLM_BIN/installer/lmtool.exe
 
 # Control ids: the form numbers its controls from 100 in creation order.
@@ -37,11 +43,12 @@ Po tym, instalacja spolszczenia zostanie zakończona. Miłej zabawy!"
 # The bytes of a UTF-8 text in code page 1250, in hex.
 cp1250_hex() { printf '%s' "$1" | iconv -f UTF-8 -t CP1250 | od -An -v -tx1 | tr -d ' \n'; }
 
-# Starts the test: the package in C:\Spolszczenie (LM_SRC), the reference
-# game files and the patch list with its expected changes in LM_REF.
+# Starts the test: the package in C:\Spolszczenie (LM_SRC; another folder
+# of drive C: when LM_SRC_IN names it), the reference game files and the
+# patch list with its expected changes in LM_REF.
 lm_begin() {
   e2e_begin
-  LM_SRC=$WINEPREFIX/drive_c/Spolszczenie
+  LM_SRC=$WINEPREFIX/drive_c/${LM_SRC_IN:-Spolszczenie}
   LM_REF=$E2E_TMP/reference
   must "$VLM_ROOT/package/make-game-folder.sh" "$LM_REF" cd "$LM_REF/patch-exe.txt"
   lm_package
@@ -88,7 +95,7 @@ lm_browse() {
   must drv click "$LM_TITLE" $ID_BPRZEGLAD >/dev/null
   must drv wait-window "$LM_DIALOG" 15000 >/dev/null
   must drv settext "$LM_DIALOG" $ID_DIALOG_FILE "$1"
-  must drv click "$LM_DIALOG" "text:Otwórz" >/dev/null
+  must drv click "$LM_DIALOG" "text:$LM_DIALOG_OPEN" >/dev/null
   must drv wait-gone "$LM_DIALOG" 15000
 }
 
@@ -98,17 +105,17 @@ lm_browse_in() {
   must drv click "$LM_TITLE" $ID_BPRZEGLAD >/dev/null
   must drv wait-window "$LM_DIALOG" 15000 >/dev/null
   must drv settext "$LM_DIALOG" $ID_DIALOG_FILE "$1"
-  must drv click "$LM_DIALOG" "text:Otwórz" >/dev/null
+  must drv click "$LM_DIALOG" "text:$LM_DIALOG_OPEN" >/dev/null
   expect_eventually "the dialog went into $1" "" 10 drv gettext "$LM_DIALOG" $ID_DIALOG_FILE
   must drv settext "$LM_DIALOG" $ID_DIALOG_FILE "$2"
-  must drv click "$LM_DIALOG" "text:Otwórz" >/dev/null
+  must drv click "$LM_DIALOG" "text:$LM_DIALOG_OPEN" >/dev/null
   must drv wait-gone "$LM_DIALOG" 15000
 }
 
 lm_browse_cancel() {
   must drv click "$LM_TITLE" $ID_BPRZEGLAD >/dev/null
   must drv wait-window "$LM_DIALOG" 15000 >/dev/null
-  must drv click "$LM_DIALOG" "text:Anuluj" >/dev/null
+  must drv click "$LM_DIALOG" "text:$LM_DIALOG_CANCEL" >/dev/null
   must drv wait-gone "$LM_DIALOG" 15000
 }
 

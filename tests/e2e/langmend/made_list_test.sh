@@ -38,7 +38,8 @@ make_list() {
   e2e_start --dir "$WORK" --timeout 60 "$VLMPATCH" make "$(e2e_winpath "$ORIG")" \
     "$(e2e_winpath "$1")" -o "$(e2e_winpath "$2")"
   expect_eq "vlmpatch make $(basename "$2"): exit code" 0 "$(e2e_wait_exit 60)"
-  MADE_OUT=$(tr -d '\r' <"$E2E_TMP/prog$E2E_LAST.out" | iconv -f CP1250 -t UTF-8)
+  # Redirected, vlmpatch writes UTF-8.
+  MADE_OUT=$(tr -d '\r' <"$E2E_TMP/prog$E2E_LAST.out")
   expect_eq "$(basename "$2"): lines" 29525 "$(grep -c $'\r$' "$2")"
   if [ -x "$NATIVE_VLMPATCH" ]; then
     "$NATIVE_VLMPATCH" make "$ORIG" "$1" -o "$WORK/native.txt" >/dev/null
@@ -68,7 +69,7 @@ e2e_start --dir "$WORK" --timeout 60 "$VLMPATCH" apply "$(e2e_winpath "$WORK/exa
   "$(e2e_winpath "$WORK/other-copy.exe")"
 expect_eq "vlmpatch apply to another version: exit code" 1 "$(e2e_wait_exit 60)"
 expect_match "vlmpatch apply to another version: told" "to nie ta wersja gry" \
-  "$(iconv -f CP1250 -t UTF-8 <"$E2E_TMP/prog$E2E_LAST.out")"
+  "$(cat "$E2E_TMP/prog$E2E_LAST.out")"
 lm_expect_same "vlmpatch apply to another version: unchanged" "$WORK/other-copy.exe" "$WORK/other.exe"
 cp "$ORIG" "$WORK/copy.exe"
 e2e_start --dir "$WORK" --timeout 60 "$VLMPATCH" apply "$(e2e_winpath "$WORK/exact.txt")" \

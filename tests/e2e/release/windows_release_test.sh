@@ -35,7 +35,8 @@ printf '@echo off\r\n"%%~dp0narzedzia\\vlmpatch.exe" package moje patch-exe.txt 
 release() {  # release OUTPUT: the command's exit code in RELEASE_CODE, its output in RELEASE_OUT
   e2e_start --dir "$TEAM_ROOT" --timeout 240 cmd.exe /c wydaj.bat "$1"
   RELEASE_CODE=$(e2e_wait_exit 240)
-  RELEASE_OUT=$(tr -d '\r' <"$E2E_TMP/prog$E2E_LAST.out" | iconv -f CP1250 -t UTF-8 -c)
+  # Redirected, vlmpatch writes UTF-8.
+  RELEASE_OUT=$(tr -d '\r' <"$E2E_TMP/prog$E2E_LAST.out" | iconv -f UTF-8 -t UTF-8 -c)
 }
 
 # ---- A field script with LF alone: refused, nothing written.
@@ -75,7 +76,7 @@ printf '@echo off\r\n"%%~dp0narzedzia\\vlmpatch.exe" package velmora-pl patch-ex
   > "$TEAM_ROOT/wydaj-tu.bat"
 e2e_start --dir "$TEAM_ROOT" --timeout 240 cmd.exe /c wydaj-tu.bat
 SAME_CODE=$(e2e_wait_exit 240)
-SAME_OUT=$(tr -d '\r' <"$E2E_TMP/prog$E2E_LAST.out" | iconv -f CP1250 -t UTF-8 -c)
+SAME_OUT=$(tr -d '\r' <"$E2E_TMP/prog$E2E_LAST.out" | iconv -f UTF-8 -t UTF-8 -c)
 expect_eq "team folder velmora-pl: exit code" 1 "$SAME_CODE"
 expect_match "team folder velmora-pl: both paths named" \
   'Folder paczki C:\\Tłumaczenie Velmora\\velmora-pl to ta sama ścieżka, co folder zespołu velmora-pl' "$SAME_OUT"

@@ -19,7 +19,8 @@ bool Contains(const std::string& text, const std::string& part) {
 }
 
 // 7-Zip 21.07's technical listing of a small tr.7z under Windows (CRLF,
-// backslashes), a folder given both ways 7-Zip versions mark one.
+// backslashes, names in UTF-8 as -sccUTF-8 asks), a folder given both ways
+// 7-Zip versions mark one.
 const char* const kListing =
     "\r\n7-Zip (a) 21.07 (x86) : Copyright (c) 1999-2021 Igor Pavlov : 2021-12-26\r\n\r\n"
     "Scanning the drive for archives:\r\n1 file, 5207 bytes (6 KiB)\r\n\r\n"
@@ -30,12 +31,13 @@ const char* const kListing =
     "Path = fld\\sub\r\nSize = \r\nFolder = +\r\n\r\n"
     "Path = fld\\import.bat\r\nSize = 3\r\nPacked Size = 5008\r\nAttributes = A\r\n\r\n"
     "Path = fld\\sub\\dane 50% 7.bin\r\nSize = 5368709120\r\nPacked Size = \r\n"
-    "Attributes = A\r\n";
+    "Attributes = A\r\n\r\n"
+    "Path = fld\\gotowe\\\xC5\xBC\xC3\xB3\xC5\x82w \xCE\xA9.txt\r\nSize = 7\r\nAttributes = A\r\n";
 
 TEST(RoomCheck, ListingGivesEachItemWithItsSize) {
   std::vector<ArchiveItem> items;
   ASSERT_TRUE(langmend::parse_listing(kListing, items));
-  ASSERT_EQ(items.size(), 4u);
+  ASSERT_EQ(items.size(), 5u);
   const struct {
     const char* path;
     unsigned long long size;
@@ -43,7 +45,8 @@ TEST(RoomCheck, ListingGivesEachItemWithItsSize) {
   } expected[] = {{"fld", 0, true},
                   {"fld\\sub", 0, true},
                   {"fld\\import.bat", 3, false},
-                  {"fld\\sub\\dane 50% 7.bin", 5 * kGiB, false}};
+                  {"fld\\sub\\dane 50% 7.bin", 5 * kGiB, false},
+                  {"fld\\gotowe\\\xC5\xBC\xC3\xB3\xC5\x82w \xCE\xA9.txt", 7, false}};
   for (std::size_t i = 0; i < items.size(); ++i) {
     EXPECT_EQ(items[i].path, expected[i].path);
     EXPECT_EQ(items[i].size, expected[i].size) << items[i].path;

@@ -24,22 +24,22 @@ class Actions : public WinFileActions {
 class WinInstallActions : public ::testing::Test {
  protected:
   void SetUp() override {
-    char temp[MAX_PATH];
-    GetTempPathA(MAX_PATH, temp);
-    // Spaces and brackets, as in "Program Files (x86)", and a Polish letter.
-    dir_ = std::string(temp) + "gra (x86) ł " +
+    const std::string temp = temp_folder();
+    // Spaces and brackets, as in "Program Files (x86)", a Polish letter and
+    // one of no ANSI code page of Polish players.
+    dir_ = temp + "gra (x86) ł" + kLetterOutsideAnsi + " " +
            ::testing::UnitTest::GetInstance()->current_test_info()->name() + " " +
            std::to_string(GetCurrentProcessId());
-    ASSERT_TRUE(CreateDirectoryA(dir_.c_str(), nullptr)) << dir_ << " error " << GetLastError();
+    ASSERT_TRUE(CreateDirectoryW(widen(dir_).c_str(), nullptr)) << dir_ << " error " << GetLastError();
     exe_ = dir_ + "\\VLM.exe";
     write_all(exe_, "MZ game");
   }
   void TearDown() override {
     for (const std::string& name : files_in(dir_)) {
-      SetFileAttributesA((dir_ + "\\" + name).c_str(), FILE_ATTRIBUTE_NORMAL);
-      DeleteFileA((dir_ + "\\" + name).c_str());
+      SetFileAttributesW(widen(dir_ + "\\" + name).c_str(), FILE_ATTRIBUTE_NORMAL);
+      DeleteFileW(widen(dir_ + "\\" + name).c_str());
     }
-    RemoveDirectoryA(dir_.c_str());
+    RemoveDirectoryW(widen(dir_).c_str());
   }
   std::string dir_, exe_;
 };
@@ -51,16 +51,16 @@ TEST_F(WinInstallActions, ExecutableOpenedAsThePatchOpensIt) {
   Actions actions(dir_);
   const std::set<std::string> before = files_in(dir_);
 
-  HANDLE holder = CreateFileA(exe_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+  HANDLE holder = CreateFileW(widen(exe_).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               0, nullptr);
   ASSERT_NE(holder, INVALID_HANDLE_VALUE);
   langmend::OpenCheck held = actions.open_for_patch(exe_);
   CloseHandle(holder);
   EXPECT_EQ(held.kind, Kind::InUse) << held.error;
 
-  ASSERT_TRUE(SetFileAttributesA(exe_.c_str(), FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(SetFileAttributesW(widen(exe_).c_str(), FILE_ATTRIBUTE_READONLY));
   EXPECT_EQ(actions.open_for_patch(exe_).kind, Kind::ReadOnly);
-  ASSERT_TRUE(SetFileAttributesA(exe_.c_str(), FILE_ATTRIBUTE_NORMAL));
+  ASSERT_TRUE(SetFileAttributesW(widen(exe_).c_str(), FILE_ATTRIBUTE_NORMAL));
 
   const langmend::OpenCheck free = actions.open_for_patch(exe_);
   EXPECT_EQ(free.kind, Kind::Ok) << free.error;
@@ -89,27 +89,34 @@ TEST_F(WinInstallActions, StepsReturnTheSystemsText) {
   EXPECT_FALSE(actions.is_our_utility(exe_));
 }
 
-// The log goes beside the installer, in CR LF; where that folder cannot be
-// written, to %TEMP%\Langmend.log.
+// The log goes beside the installer, in UTF-8 with one byte order mark at
+// its start and CR LF; where that folder cannot be written, to
+// %TEMP%\Langmend.log.
 TEST_F(WinInstallActions, LogFallsBackToTemp) {
   {
     InstallLog log(dir_);
     log.write("Krok: OK");
     log.write("Odmowa: wiersz\ndrugi");
+    log.write("Folder gry: " + dir_);
     EXPECT_EQ(log.path(), dir_ + "\\Langmend.log");
   }
   const std::string text = read_all(dir_ + "\\Langmend.log");
+  EXPECT_EQ(text.rfind("\xEF\xBB\xBF", 0), 0u) << text;
+  EXPECT_EQ(text.find("\xEF\xBB\xBF", 3), std::string::npos) << text;
   EXPECT_NE(text.find(" Krok: OK\r\n"), std::string::npos) << text;
   EXPECT_NE(text.find(" Odmowa: wiersz\r\n    drugi\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find(" Folder gry: " + dir_ + "\r\n"), std::string::npos) << text;
 
-  char oldTemp[MAX_PATH] = "";
-  GetEnvironmentVariableA("TEMP", oldTemp, MAX_PATH);
-  SetEnvironmentVariableA("TEMP", dir_.c_str());
+  wchar_t oldTemp[MAX_PATH] = L"";
+  GetEnvironmentVariableW(L"TEMP", oldTemp, MAX_PATH);
+  SetEnvironmentVariableW(L"TEMP", widen(dir_).c_str());
   InstallLog log(dir_ + "\\brak folderu");
   log.write("Krok: OK");
-  SetEnvironmentVariableA("TEMP", oldTemp);
+  SetEnvironmentVariableW(L"TEMP", oldTemp);
   EXPECT_EQ(log.path(), dir_ + "\\Langmend.log");
-  EXPECT_NE(read_all(dir_ + "\\Langmend.log").find("Krok: OK\r\n", text.size()), std::string::npos);
+  const std::string appended = read_all(dir_ + "\\Langmend.log");
+  EXPECT_NE(appended.find("Krok: OK\r\n", text.size()), std::string::npos);
+  EXPECT_EQ(appended.find("\xEF\xBB\xBF", 3), std::string::npos) << "one mark only";
 }
 
 // The field script runs in the command interpreter with its folder as the

@@ -42,13 +42,13 @@ std::string patched_exe() {
 class ApplyExePatch : public ::testing::Test {
  protected:
   void SetUp() override {
-    char temp[MAX_PATH];
-    GetTempPathA(MAX_PATH, temp);
-    // Polish letters: the installer passes ANSI paths in code page 1250.
-    dir_ = std::string(temp) + "łatka " +
+    const std::string temp = temp_folder();
+    // Polish letters and one of no ANSI code page of Polish players: the
+    // paths reach Windows as UTF-16.
+    dir_ = temp + "łatka " + kLetterOutsideAnsi + " " +
            ::testing::UnitTest::GetInstance()->current_test_info()->name() + " " +
            std::to_string(GetCurrentProcessId());
-    ASSERT_TRUE(CreateDirectoryA(dir_.c_str(), nullptr)) << dir_ << " error " << GetLastError();
+    ASSERT_TRUE(CreateDirectoryW(widen(dir_).c_str(), nullptr)) << dir_ << " error " << GetLastError();
     exe_ = dir_ + "\\VLM.exe";
     list_ = dir_ + "\\patch-exe.txt";
     write_all(exe_, original_exe());
@@ -56,17 +56,12 @@ class ApplyExePatch : public ::testing::Test {
   }
 
   void TearDown() override {
-    WIN32_FIND_DATAA found;
-    HANDLE h = FindFirstFileA((dir_ + "\\*").c_str(), &found);
-    if (h != INVALID_HANDLE_VALUE) {
-      do {
-        std::string path = dir_ + "\\" + found.cFileName;
-        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileA(path.c_str());
-      } while (FindNextFileA(h, &found));
-      FindClose(h);
+    for (const std::string& name : files_in(dir_)) {
+      const std::wstring path = widen(dir_ + "\\" + name);
+      SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+      DeleteFileW(path.c_str());
     }
-    RemoveDirectoryA(dir_.c_str());
+    RemoveDirectoryW(widen(dir_).c_str());
   }
 
   std::set<std::string> files() const { return files_in(dir_); }
@@ -96,11 +91,11 @@ TEST_F(ApplyExePatch, ReplacesTheExecutableWithThePatchedBytes) {
 }
 
 TEST_F(ApplyExePatch, RelativePathsInTheCurrentFolder) {
-  char old[MAX_PATH];
-  GetCurrentDirectoryA(MAX_PATH, old);
-  ASSERT_TRUE(SetCurrentDirectoryA(dir_.c_str()));
+  wchar_t old[MAX_PATH];
+  GetCurrentDirectoryW(MAX_PATH, old);
+  ASSERT_TRUE(SetCurrentDirectoryW(widen(dir_).c_str()));
   EXPECT_NO_THROW(apply_exe_patch("patch-exe.txt", "VLM.exe"));
-  SetCurrentDirectoryA(old);
+  SetCurrentDirectoryW(old);
   EXPECT_TRUE(read_all(exe_) == patched_exe());
   EXPECT_EQ(files(), (std::set<std::string>{"VLM.exe", "patch-exe.txt"}));
 }
@@ -139,10 +134,10 @@ TEST_F(ApplyExePatchFailures, LeaveTheExecutableUnchanged) {
       {"damaged version line",
        list_with([](std::string& t) { t += "#vlmpatch original=70000\r\n"; }), nullptr},
       {"missing list",
-       [](const std::string& list, const std::string&) { DeleteFileA(list.c_str()); }, nullptr},
+       [](const std::string& list, const std::string&) { DeleteFileW(widen(list).c_str()); }, nullptr},
       {"read-only executable",
        [](const std::string&, const std::string& exe) {
-         SetFileAttributesA(exe.c_str(), FILE_ATTRIBUTE_READONLY);
+         SetFileAttributesW(widen(exe).c_str(), FILE_ATTRIBUTE_READONLY);
        },
        nullptr},
   };
@@ -157,7 +152,7 @@ TEST_F(ApplyExePatchFailures, LeaveTheExecutableUnchanged) {
     if (c.text) {
       EXPECT_EQ(text, c.text);
     }
-    SetFileAttributesA(exe_.c_str(), FILE_ATTRIBUTE_NORMAL);
+    SetFileAttributesW(widen(exe_).c_str(), FILE_ATTRIBUTE_NORMAL);
     write_all(list_, full_list());
     write_all(exe_, original);
   }
@@ -242,7 +237,7 @@ TEST_F(ApplyExePatchFailures, AnotherVersionBetweenTheReadAndTheReplace) {
 }
 
 TEST_F(ApplyExePatchFailures, MissingExecutableIsNotCreated) {
-  DeleteFileA(exe_.c_str());
+  DeleteFileW(widen(exe_).c_str());
   const std::string text = expect_failure();
   EXPECT_NE(text.find(exe_), std::string::npos) << text;
   EXPECT_EQ(files(), (std::set<std::string>{"patch-exe.txt"}));
@@ -262,7 +257,7 @@ TEST_F(ApplyExePatchFailures, ExecutableOpenElsewhere) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("share mode " + std::to_string(c.share));
-    HANDLE h = CreateFileA(exe_.c_str(), GENERIC_READ, c.share, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE h = CreateFileW(widen(exe_).c_str(), GENERIC_READ, c.share, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     const std::string text = expect_failure();
     CloseHandle(h);
@@ -281,15 +276,15 @@ TEST_F(ApplyExePatch, KeepsTheExecutablesAttributesAndCreationTime) {
   const DWORD attributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
   const FILETIME created = {0x5a3c2e00, 0x01c2a1f0};  // December 2002
   {
-    HANDLE h = CreateFileA(exe_.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+    HANDLE h = CreateFileW(widen(exe_).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
                            OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     ASSERT_TRUE(SetFileTime(h, &created, nullptr, nullptr)) << GetLastError();
     CloseHandle(h);
   }
-  ASSERT_TRUE(SetFileAttributesA(exe_.c_str(), attributes)) << GetLastError();
+  ASSERT_TRUE(SetFileAttributesW(widen(exe_).c_str(), attributes)) << GetLastError();
   WIN32_FILE_ATTRIBUTE_DATA before;
-  ASSERT_TRUE(GetFileAttributesExA(exe_.c_str(), GetFileExInfoStandard, &before));
+  ASSERT_TRUE(GetFileAttributesExW(widen(exe_).c_str(), GetFileExInfoStandard, &before));
   ASSERT_EQ(before.dwFileAttributes & attributes, attributes);
   const bool keepsCreationTime = CompareFileTime(&before.ftCreationTime, &created) == 0;
   Sleep(20);
@@ -298,7 +293,7 @@ TEST_F(ApplyExePatch, KeepsTheExecutablesAttributesAndCreationTime) {
 
   EXPECT_TRUE(read_all(exe_) == patched_exe());
   WIN32_FILE_ATTRIBUTE_DATA after;
-  ASSERT_TRUE(GetFileAttributesExA(exe_.c_str(), GetFileExInfoStandard, &after));
+  ASSERT_TRUE(GetFileAttributesExW(widen(exe_).c_str(), GetFileExInfoStandard, &after));
   EXPECT_EQ(after.dwFileAttributes & attributes, attributes)
       << "attributes " << std::hex << after.dwFileAttributes;
   if (keepsCreationTime) {

@@ -27,10 +27,9 @@ std::string entries() {
 }
 
 TEST(PatchTarget, ExecutableAgainstTheListsVersionLine) {
-  char temp[MAX_PATH];
-  GetTempPathA(MAX_PATH, temp);
-  const std::string dir = std::string(temp) + "wersja gry żółw " + std::to_string(GetCurrentProcessId());
-  ASSERT_TRUE(CreateDirectoryA(dir.c_str(), nullptr)) << GetLastError();
+  const std::string dir = temp_folder() + "wersja gry żółw " + kLetterOutsideAnsi + " " +
+                          std::to_string(GetCurrentProcessId());
+  ASSERT_TRUE(CreateDirectoryW(widen(dir).c_str(), nullptr)) << GetLastError();
   const std::string list = dir + "\\patch-exe.txt", exe = dir + "\\VLM.exe";
 
   const std::string original = exe_bytes(1), translated = exe_bytes(2), other = exe_bytes(3);
@@ -56,8 +55,8 @@ TEST(PatchTarget, ExecutableAgainstTheListsVersionLine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    DeleteFileA(list.c_str());
-    DeleteFileA(exe.c_str());
+    DeleteFileW(widen(list).c_str());
+    DeleteFileW(widen(exe).c_str());
     if (!c.list.empty()) write_all(list, c.list);
     if (c.exe) write_all(exe, *c.exe);
     try {
@@ -76,9 +75,9 @@ TEST(PatchTarget, ExecutableAgainstTheListsVersionLine) {
   EXPECT_EQ(s.size, kExeSize);
   EXPECT_EQ(s.crc, stamp_of(original).crc);
 
-  DeleteFileA(list.c_str());
-  DeleteFileA(exe.c_str());
-  RemoveDirectoryA(dir.c_str());
+  DeleteFileW(widen(list).c_str());
+  DeleteFileW(widen(exe).c_str());
+  RemoveDirectoryW(widen(dir).c_str());
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Whole-file reads and writes, folder listings and stamps for the patch list
-// engine's Windows tests.
+// engine's Windows tests. Paths are UTF-8, as the programs' own.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,10 +9,11 @@
 #include <string>
 
 #include "installer/patch/patch_trailer.h"
+#include "installer/patch/win/win_text.h"
 
 // The file's bytes, or "<missing>" when it cannot be opened.
 inline std::string read_all(const std::string& path) {
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+  HANDLE h = CreateFileW(widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                          OPEN_EXISTING, 0, nullptr);
   if (h == INVALID_HANDLE_VALUE) return "<missing>";
   std::string data(GetFileSize(h, nullptr), '\0');
@@ -24,7 +25,7 @@ inline std::string read_all(const std::string& path) {
 }
 
 inline void write_all(const std::string& path, const std::string& data) {
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+  HANDLE h = CreateFileW(widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(h, INVALID_HANDLE_VALUE) << path << " error " << GetLastError();
   DWORD put = 0;
@@ -35,16 +36,27 @@ inline void write_all(const std::string& path, const std::string& data) {
 // The names in a folder, without "." and "..".
 inline std::set<std::string> files_in(const std::string& dir) {
   std::set<std::string> names;
-  WIN32_FIND_DATAA found;
-  HANDLE h = FindFirstFileA((dir + "\\*").c_str(), &found);
+  WIN32_FIND_DATAW found;
+  HANDLE h = FindFirstFileW(widen(dir + "\\*").c_str(), &found);
   if (h == INVALID_HANDLE_VALUE) return names;
   do {
-    const std::string name = found.cFileName;
+    const std::string name = narrow(found.cFileName);
     if (name != "." && name != "..") names.insert(name);
-  } while (FindNextFileA(h, &found));
+  } while (FindNextFileW(h, &found));
   FindClose(h);
   return names;
 }
+
+// The system's temporary folder, with its trailing backslash.
+inline std::string temp_folder() {
+  wchar_t temp[MAX_PATH];
+  const DWORD n = GetTempPathW(MAX_PATH, temp);
+  return n > 0 && n < MAX_PATH ? narrow(std::wstring(temp, n)) : std::string();
+}
+
+// A letter outside code pages 1250 and 1252: a path holding it reaches the
+// files only through the wide functions, on any system.
+const char* const kLetterOutsideAnsi = "Ω";
 
 // Size and CRC-32 of bytes, as the version line writes them.
 inline FileStamp stamp_of(const std::string& data) {

@@ -86,8 +86,10 @@ TEST_F(MidiPorts, LongNamesAreCutAndTerminated) {
   std::wstring longName(200, L'ś');
   UseFakeDirectMusic({{PortGuid(0), kSynth, 0, longName}});
   ASSERT_EQ(1, Enumerate());
-  EXPECT_EQ(127u, strlen(settings.midiPorts[0].name));
-  EXPECT_EQ('\x9c', settings.midiPorts[0].name[0]);
+  // The first 127 letters, each whole in UTF-8.
+  std::string want;
+  for (int i = 0; i < 127; ++i) want += "ś";
+  EXPECT_EQ(want, settings.midiPorts[0].name);
 }
 
 TEST_F(MidiPorts, NoDirectMusicNoPorts) {

@@ -16,10 +16,9 @@ namespace {
 // Read and checked as A; B, of the same size, takes its place before the
 // replacement: refused, B byte-identical, no temporary file left.
 TEST(VlmPatchFilesWin, ReplacementRefusesAnotherVersionReadSinceTheCheck) {
-  char temp[MAX_PATH];
-  GetTempPathA(MAX_PATH, temp);
-  const std::string dir = std::string(temp) + "vlmpatch wersja " + std::to_string(GetCurrentProcessId());
-  ASSERT_TRUE(CreateDirectoryA(dir.c_str(), nullptr)) << GetLastError();
+  const std::string dir = temp_folder() + "vlmpatch wersja łatki " + kLetterOutsideAnsi + " " +
+                          std::to_string(GetCurrentProcessId());
+  ASSERT_TRUE(CreateDirectoryW(widen(dir).c_str(), nullptr)) << GetLastError();
   const std::string list = dir + "\\patch-exe.txt", exe = dir + "\\VLM.exe";
 
   std::string a(100000, '\0');
@@ -51,9 +50,9 @@ TEST(VlmPatchFilesWin, ReplacementRefusesAnotherVersionReadSinceTheCheck) {
             "");
   EXPECT_TRUE(read_all(exe) == patched);
 
-  DeleteFileA(list.c_str());
-  DeleteFileA(exe.c_str());
-  RemoveDirectoryA(dir.c_str());
+  DeleteFileW(widen(list).c_str());
+  DeleteFileW(widen(exe).c_str());
+  RemoveDirectoryW(widen(dir).c_str());
 }
 
 }  // namespace

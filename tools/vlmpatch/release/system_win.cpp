@@ -10,19 +10,7 @@ namespace {
 
 bool separator(char c) { return c == '\\' || c == '/'; }
 
-DWORD attributes(const std::string& path) { return GetFileAttributesA(path.c_str()); }
-
-// The paths of this file are still those of the ANSI calls above; the wide
-// calls take them through the same code page until they all are UTF-8, when
-// this becomes widen().
-std::wstring wide(const std::string& path) {
-  if (path.empty()) return std::wstring();
-  const int n = MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
-  if (n <= 0) return std::wstring();
-  std::wstring w(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), &w[0], n);
-  return w;
-}
+DWORD attributes(const std::string& path) { return GetFileAttributesW(widen(path).c_str()); }
 
 // One argument as the C runtime's command-line parser reads it back:
 // quoted, with backslashes doubled only before a quote.
@@ -73,44 +61,45 @@ bool is_file(const std::string& path) {
 bool path_exists(const std::string& path) { return attributes(path) != INVALID_FILE_ATTRIBUTES; }
 
 bool is_link(const std::string& path) {
-  const DWORD a = GetFileAttributesW(wide(path).c_str());
+  const DWORD a = GetFileAttributesW(widen(path).c_str());
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
 std::string list_folder(const std::string& path, std::vector<FolderEntry>& entries) {
-  WIN32_FIND_DATAA found;
-  HANDLE h = FindFirstFileA(join_path(path, "*").c_str(), &found);
+  WIN32_FIND_DATAW found;
+  HANDLE h = FindFirstFileW(widen(join_path(path, "*")).c_str(), &found);
   if (h == INVALID_HANDLE_VALUE) return system_error_text(GetLastError());
   do {
-    const std::string name = found.cFileName;
+    const std::string name = narrow(found.cFileName);
     if (name == "." || name == "..") continue;
     const bool link = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
     entries.push_back({name, !link && (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0, link});
-  } while (FindNextFileA(h, &found));
+  } while (FindNextFileW(h, &found));
   FindClose(h);
   return "";
 }
 
 std::string make_folder(const std::string& path) {
-  if (!CreateDirectoryA(path.c_str(), nullptr) &&
+  if (!CreateDirectoryW(widen(path).c_str(), nullptr) &&
       !(GetLastError() == ERROR_ALREADY_EXISTS && is_folder(path)))
     return system_error_text(GetLastError());
   return "";
 }
 
 std::string make_temp_folder(std::string& path) {
-  char base[MAX_PATH], name[MAX_PATH];
-  if (!GetTempPathA(MAX_PATH, base) || !GetTempFileNameA(base, "vlp", 0, name))
+  wchar_t base[MAX_PATH], name[MAX_PATH];
+  const DWORD n = GetTempPathW(MAX_PATH, base);
+  if (n == 0 || n >= MAX_PATH || !GetTempFileNameW(base, L"vlp", 0, name))
     return system_error_text(GetLastError());
   // The unique name becomes a folder.
-  DeleteFileA(name);
-  if (!CreateDirectoryA(name, nullptr)) return system_error_text(GetLastError());
-  path = name;
+  DeleteFileW(name);
+  if (!CreateDirectoryW(name, nullptr)) return system_error_text(GetLastError());
+  path = narrow(name);
   return "";
 }
 
 void remove_tree(const std::string& path) {
-  const std::wstring w = wide(path);
+  const std::wstring w = widen(path);
   const DWORD a = GetFileAttributesW(w.c_str());
   if (a == INVALID_FILE_ATTRIBUTES) return;
   if (a & FILE_ATTRIBUTE_REPARSE_POINT) {
@@ -127,52 +116,53 @@ void remove_tree(const std::string& path) {
       DeleteFileW(w.c_str());
     return;
   }
-  if (a & FILE_ATTRIBUTE_READONLY) SetFileAttributesA(path.c_str(), a & ~FILE_ATTRIBUTE_READONLY);
+  if (a & FILE_ATTRIBUTE_READONLY) SetFileAttributesW(w.c_str(), a & ~FILE_ATTRIBUTE_READONLY);
   if (a & FILE_ATTRIBUTE_DIRECTORY) {
     std::vector<FolderEntry> entries;
     list_folder(path, entries);
     for (const FolderEntry& e : entries) remove_tree(join_path(path, e.name));
-    RemoveDirectoryA(path.c_str());
+    RemoveDirectoryW(w.c_str());
   } else {
-    DeleteFileA(path.c_str());
+    DeleteFileW(w.c_str());
   }
 }
 
-void remove_empty_folder(const std::string& path) { RemoveDirectoryW(wide(path).c_str()); }
+void remove_empty_folder(const std::string& path) { RemoveDirectoryW(widen(path).c_str()); }
 
 std::string copy_file(const std::string& from, const std::string& to) {
-  if (!CopyFileA(from.c_str(), to.c_str(), FALSE)) return system_error_text(GetLastError());
+  if (!CopyFileW(widen(from).c_str(), widen(to).c_str(), FALSE))
+    return system_error_text(GetLastError());
   return "";
 }
 
 std::string rename_path(const std::string& from, const std::string& to) {
-  if (!MoveFileA(from.c_str(), to.c_str())) return system_error_text(GetLastError());
+  if (!MoveFileW(widen(from).c_str(), widen(to).c_str())) return system_error_text(GetLastError());
   return "";
 }
 
 std::string program_folder() {
-  char self[MAX_PATH];
-  const DWORD n = GetModuleFileNameA(nullptr, self, MAX_PATH);
+  wchar_t self[MAX_PATH];
+  const DWORD n = GetModuleFileNameW(nullptr, self, MAX_PATH);
   if (n == 0 || n >= MAX_PATH) return "";
-  const std::string path(self, n);
+  const std::string path = narrow(std::wstring(self, n));
   const std::string::size_type cut = path.find_last_of("\\/");
   return cut == std::string::npos ? "" : path.substr(0, cut);
 }
 
 std::string absolute_path(const std::string& path) {
-  char full[MAX_PATH];
-  const DWORD n = GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
-  return n == 0 || n >= MAX_PATH ? path : std::string(full, n);
+  wchar_t full[MAX_PATH];
+  const DWORD n = GetFullPathNameW(widen(path).c_str(), MAX_PATH, full, nullptr);
+  return n == 0 || n >= MAX_PATH ? path : narrow(std::wstring(full, n));
 }
 
 std::string path_identity(const std::string& path) {
   std::wstring full(MAX_PATH, L'\0');
-  DWORD n = GetFullPathNameW(wide(path).c_str(), static_cast<DWORD>(full.size()), &full[0], nullptr);
+  DWORD n = GetFullPathNameW(widen(path).c_str(), static_cast<DWORD>(full.size()), &full[0], nullptr);
   if (n >= full.size()) {
     full.resize(n + 1);
-    n = GetFullPathNameW(wide(path).c_str(), static_cast<DWORD>(full.size()), &full[0], nullptr);
+    n = GetFullPathNameW(widen(path).c_str(), static_cast<DWORD>(full.size()), &full[0], nullptr);
   }
-  if (n == 0 || n >= full.size()) full = wide(path);
+  if (n == 0 || n >= full.size()) full = widen(path);
   else full.resize(n);
   for (wchar_t& c : full)
     if (c == L'/') c = L'\\';
@@ -228,7 +218,7 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
   for (const std::string& a : args) append_argument(line, a);
 
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-  STARTUPINFOA si = {};
+  STARTUPINFOW si = {};
   si.cb = sizeof si;
   HANDLE readEnd = nullptr, writeEnd = nullptr, null = INVALID_HANDLE_VALUE;
   if (capture) {
@@ -237,7 +227,7 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
       return r;
     }
     SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-    null = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+    null = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
                        OPEN_EXISTING, 0, nullptr);
     si.dwFlags = STARTF_USESTDHANDLES;
     si.hStdInput = null;
@@ -245,10 +235,11 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     si.hStdError = writeEnd;
   }
   PROCESS_INFORMATION pi = {};
-  std::vector<char> mutableLine(line.begin(), line.end());
-  mutableLine.push_back('\0');
-  const BOOL ok = CreateProcessA(nullptr, mutableLine.data(), nullptr, nullptr, capture ? TRUE : FALSE,
-                                 0, nullptr, folder.empty() ? nullptr : folder.c_str(), &si, &pi);
+  std::wstring mutableLine = widen(line);
+  mutableLine.push_back(L'\0');
+  const std::wstring dir = widen(folder);
+  const BOOL ok = CreateProcessW(nullptr, &mutableLine[0], nullptr, nullptr, capture ? TRUE : FALSE,
+                                 0, nullptr, folder.empty() ? nullptr : dir.c_str(), &si, &pi);
   const DWORD error = GetLastError();
   if (writeEnd) CloseHandle(writeEnd);
   if (null != INVALID_HANDLE_VALUE) CloseHandle(null);
