@@ -2,7 +2,9 @@
 #
 #   vlm_portable_library(name SOURCES...)  a library free of windows.h, built in
 #                                          both trees
-#   vlm_native_test(name SOURCES... [LIBS ...])   GoogleTest, native tree only
+#   vlm_native_test(name SOURCES... [LIBS ...] [PREFIX p])   GoogleTest, native
+#                                                 tree only; PREFIX starts
+#                                                 each test's CTest name
 #   vlm_win_test(name SOURCES... [LIBS ...])      GoogleTest, Windows tree, run
 #                                                 under Wine through CTest
 #   vlm_fuzz_target(name SOURCES... [LIBS ...])   libFuzzer, native tree only;
@@ -17,11 +19,12 @@ function(vlm_portable_library name)
 endfunction()
 
 function(_vlm_gtest name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "PREFIX" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main GTest::gmock Threads::Threads)
   target_include_directories(${name} PRIVATE ${VLM_ROOT})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 300 PROPERTIES TIMEOUT 120 ${_VLM_TEST_PROPS})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 300 TEST_PREFIX "${T_PREFIX}"
+                       PROPERTIES TIMEOUT 120 ${_VLM_TEST_PROPS})
 endfunction()
 
 function(vlm_native_test name)

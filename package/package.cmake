@@ -28,15 +28,17 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E copy ${_pkg_7za}/ia32/7za.exe ${_pkg_out}/unloc.exe
   DEPENDS ${_pkg_7za}/ia32/7za.exe)
 list(APPEND _pkg_files ${_pkg_out}/unloc.exe)
-# 7-Zip's licence, which goes with its console in both zips: 7-Zip's own
-# licence text (package/7-Zip-License.txt, as 7-Zip's Windows distribution
-# carries it) and the GNU LGPL 2.1 it names, with CR LF for Notepad.
+# 7-Zip's licence, which goes with its console in both zips: what the
+# console is and its licence (package/7-Zip-License.txt, for 7-Zip 21.07),
+# the Debian 7zip package's statement of 7-Zip's parts and their licences,
+# and the GNU LGPL 2.1 it names, with CR LF for Notepad.
 set(_pkg_lgpl /usr/share/common-licenses/LGPL-2.1)
+set(_pkg_7zip_copyright /usr/share/doc/7zip/copyright)
 add_custom_command(
   OUTPUT ${_pkg_out}/licencja-7-Zip.txt
-  COMMAND bash -c "{ tr -d '\\r' < \"$0\"; echo; echo; cat \"$1\"; } | sed 's/$/\\r/' > \"$2\""
-          ${_pkg_src}/7-Zip-License.txt ${_pkg_lgpl} ${_pkg_out}/licencja-7-Zip.txt
-  DEPENDS ${_pkg_src}/7-Zip-License.txt ${_pkg_lgpl}
+  COMMAND bash -c "{ tr -d '\\r' < \"$0\"; echo; echo; cat \"$1\"; echo; echo; cat \"$2\"; } | sed 's/$/\\r/' > \"$3\""
+          ${_pkg_src}/7-Zip-License.txt ${_pkg_7zip_copyright} ${_pkg_lgpl} ${_pkg_out}/licencja-7-Zip.txt
+  DEPENDS ${_pkg_src}/7-Zip-License.txt ${_pkg_7zip_copyright} ${_pkg_lgpl}
   VERBATIM)
 list(APPEND _pkg_files ${_pkg_out}/licencja-7-Zip.txt)
 add_custom_target(langmend_package ALL DEPENDS ${_pkg_files})

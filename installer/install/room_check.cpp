@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "installer/patch/listed_size.h"
+
 namespace langmend {
 
 namespace {
@@ -18,12 +20,8 @@ bool starts_with(const std::string& text, const char* prefix) {
 
 bool parse_size(const std::string& digits, unsigned long long& value) {
   if (digits.empty()) return true;  // a folder's empty size
-  unsigned long long v = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return false;
-    if (v > (~0ull - 9) / 10) return false;
-    v = v * 10 + static_cast<unsigned>(c - '0');
-  }
+  std::uint64_t v = 0;
+  if (!parse_listed_size(digits, v)) return false;
   value = v;
   return true;
 }
@@ -85,7 +83,8 @@ unsigned long long room_needed(const std::vector<ArchiveItem>& items, unsigned l
     const unsigned long long size = on_disk(item.size, clusterBytes);
     unsigned long long old = 0;
     if (existing && existing(item.path, old)) old = on_disk(old, clusterBytes);
-    if (size > old) needed += size - old;
+    // Saturates: a listing of absurd sizes needs more than any drive has.
+    if (size > old) needed = add_sizes(needed, size - old);
   }
   return needed;
 }
@@ -142,6 +141,11 @@ std::string package_refusal(const std::string& folder, const std::vector<std::st
 }
 
 std::string room_refusal(const RoomFacts& facts) {
+  if (facts.damaged)
+    return "Archiwum tr.7z w folderze paczki spolszczenia jest uszkodzone: nie da się odczytać "
+           "listy jego plików.\n" + facts.folder +
+           "\n\nPobierz paczkę spolszczenia jeszcze raz, rozpakuj całe archiwum zip na dysk "
+           "twardy i uruchom instalator stamtąd.";
   if (!facts.writable)
     return "Nie można zapisywać w folderze, w którym leży paczka spolszczenia:\n" + facts.folder +
            "\n\nInstalator rozpakowuje archiwum tr.7z w tym folderze, a paczka leży zapewne na "

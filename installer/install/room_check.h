@@ -19,7 +19,8 @@ struct ArchiveItem {
 };
 
 // The items of a technical listing; false when the text holds no item list
-// (the listing failed), and the size is then unknown.
+// or a size that is not one (digits only, at most 2^63): the archive is
+// then taken as damaged.
 bool parse_listing(const std::string& text, std::vector<ArchiveItem>& items);
 
 // A file's size on a drive of the given cluster size (0: taken as 4096).
@@ -30,7 +31,8 @@ unsigned long long on_disk(unsigned long long size, unsigned long clusterBytes);
 typedef std::function<bool(const std::string& path, unsigned long long& size)> ExistingFile;
 
 // What unpacking the items takes from the drive: each file's clusters less
-// those of the file already in its place, which 7-Zip overwrites.
+// those of the file already in its place, which 7-Zip overwrites; the sum
+// saturates rather than wraps.
 unsigned long long room_needed(const std::vector<ArchiveItem>& items, unsigned long clusterBytes,
                                const ExistingFile& existing);
 
@@ -47,6 +49,7 @@ struct RoomFacts {
   std::string folder;          // the package folder
   bool writable = true;        // a file could be created there
   bool sizeKnown = false;      // the archive was listed
+  bool damaged = false;        // 7-Zip listed it, and the listing does not parse
   unsigned long long needed = 0;
   bool freeKnown = false;
   unsigned long long available = 0;  // free to this user on the drive
@@ -73,9 +76,9 @@ bool is_network_path(const std::string& folder);
 // was not unpacked whole); `missing` are full paths. Empty when neither.
 std::string package_refusal(const std::string& folder, const std::vector<std::string>& missing);
 
-// The box's text when the payload cannot be unpacked there; empty when it
-// can, or when too little is known to say it cannot (the extraction then
-// shows its own outcome).
+// The box's text when the payload cannot be unpacked there (a damaged
+// archive first); empty when it can, or when too little is known to say it
+// cannot (the extraction then shows its own outcome).
 std::string room_refusal(const RoomFacts& facts);
 
 }  // namespace langmend

@@ -14,9 +14,12 @@ std::string WithSlash(const std::string& folder) {
   return !folder.empty() && folder.back() == '\\' ? folder : folder + "\\";
 }
 
+// False when the listing could not run to its end or 7-Zip failed (the
+// extraction then tells its own failure); `damaged` when 7-Zip listed the
+// archive and the listing does not parse.
 bool ListArchive(const std::string& folder, const std::string& extractor,
                  const std::string& archive, HANDLE cancel,
-                 std::vector<langmend::ArchiveItem>& items) {
+                 std::vector<langmend::ArchiveItem>& items, bool& damaged) {
   ExtractorProcess listing;
   DWORD error = 0;
   // Names in UTF-8, whatever the system's code pages, as the paths here are.
@@ -27,7 +30,9 @@ bool ListArchive(const std::string& folder, const std::string& extractor,
     listing.Stop();
     return false;
   }
-  return listing.Ended(code) && code == 0 && langmend::parse_listing(listing.Output(), items);
+  if (!listing.Ended(code) || code != 0) return false;
+  damaged = !langmend::parse_listing(listing.Output(), items);
+  return !damaged;
 }
 
 }  // namespace
@@ -56,7 +61,7 @@ langmend::RoomFacts ProbeRoom(const std::string& folder, const std::string& extr
           : 0;
 
   std::vector<langmend::ArchiveItem> items;
-  facts.sizeKnown = ListArchive(folder, extractor, archive, cancel, items);
+  facts.sizeKnown = ListArchive(folder, extractor, archive, cancel, items, facts.damaged);
   if (!facts.sizeKnown) return facts;
   const std::string base = WithSlash(folder);
   facts.needed = langmend::room_needed(

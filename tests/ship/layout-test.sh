@@ -19,7 +19,8 @@ refuse() {  # what, grep pattern, files...
 windows_header='^[[:space:]]*#[[:space:]]*include[[:space:]]*<(windows|winbase|winuser|winnt|windef|commctrl|shellapi|shlobj|ddraw|dsound|dinput|mmsystem|objbase)\.h>'
 portable=(installer/patch/*.h installer/patch/*.cpp installer/install/*.h installer/install/*.cpp
           tools/vlmpatch/release/release_*.h tools/vlmpatch/release/release_*.cpp
-          tools/vlmpatch/release/pe_file.* tools/vlmpatch/vlmpatch.h tools/vlmpatch/vlmpatch.cpp)
+          tools/vlmpatch/release/pe_file.* tools/vlmpatch/release/batch_line.*
+          tools/vlmpatch/vlmpatch.h tools/vlmpatch/vlmpatch.cpp)
 refuse "a portable unit includes a Windows header" "$windows_header" "${portable[@]}"
 refuse "the translators' tool includes the installer outside its patch engine" \
   '#include "installer/(install|win|vcl|Unit1)' $(find tools -name '*.cpp' -o -name '*.h')

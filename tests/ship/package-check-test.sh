@@ -37,7 +37,7 @@ crlf '@echo off' 'copy /y field.loc ..\DATA\field.loc > nul' > "$base/pkg/field.
 crlf '@echo off' 'copy /y field.loc ..\DATA\field.loc > nul' > "$base/pkg/field-steam.bat"
 cp "$win/installer/Langmend.exe" "$win/config/VLMConfig.exe" "$win/package/unloc.exe" \
   "$win/package/licencja-7-Zip.txt" "$base/pkg/"
-crlf 'Spolszczenie gry Velmora Saga' "$(printf 'Uruchom Langmend.exe i post\xeapuj zgodnie ze wskaz\xf3wkami.')" \
+{ printf '\xef\xbb\xbf'; crlf 'Spolszczenie gry Velmora Saga' 'Uruchom Langmend.exe i postępuj zgodnie ze wskazówkami.'; } \
   > "$base/pkg/CZYTAJ.txt"
 { printf 'MZ'; seq 1 20000; } | head -c 65536 > "$base/game/VLM.exe"
 cp "$base/game/VLM.exe" "$base/game/VLM-pl.exe"
@@ -78,6 +78,13 @@ case_field_script_bom() { printf '\xef\xbb\xbf@echo off\r\n' > "$pkg/field.bat";
 case_polish_in_rem_and_echo() {
   crlf '@echo off' 'rem Ostatni etap: teksty pól' 'echo Spolszczenie zainstalowane, miłej gry!' > "$pkg/field-steam.bat"
 }
+case_polish_shown_after_if_and_in_a_block() {
+  crlf '@echo off' 'copy /y field.loc ..\DATA\field.loc > nul' 'if errorlevel 1 echo Błąd kopiowania!' \
+    '(echo Gotowe, miłej gry!)' 'title Spolszczenie – instalacja' > "$pkg/field-steam.bat"
+}
+case_copy_after_echo() {
+  crlf '@echo off' 'echo Kopiowanie plików & copy /y tłumaczenie.loc field.loc' > "$pkg/field-steam.bat"
+}
 case_echo_into_polish_file() { crlf '@echo off' 'echo ok > gotowe\ł.txt' > "$pkg/field-steam.bat"; }
 case_patch_list_error() { sed -i '5s/.*/12|x\r/' "$pkg/patch-exe.txt"; }
 case_patch_list_without_version() { sed -i '/^#vlmpatch /d' "$pkg/patch-exe.txt"; }
@@ -103,9 +110,17 @@ case_config_needs_newer_windows() {
 case_extractor_64_bit() { cp "$x64_exe" "$pkg/unloc.exe"; }
 case_readme_missing() { rm "$pkg/CZYTAJ.txt"; }
 case_readme_lf() { tr -d '\r' < "$base/pkg/CZYTAJ.txt" > "$pkg/CZYTAJ.txt"; }
-case_readme_utf8() { crlf 'Uruchom Langmend.exe i postępuj zgodnie ze wskazówkami.' > "$pkg/CZYTAJ.txt"; }
+case_readme_cp1250() { crlf 'Uruchom Langmend.exe i postępuj zgodnie ze wskazówkami.' | iconv -f UTF-8 -t CP1250 > "$pkg/CZYTAJ.txt"; }
+case_readme_utf8_without_bom() { crlf 'Uruchom Langmend.exe i postępuj zgodnie ze wskazówkami.' > "$pkg/CZYTAJ.txt"; }
+case_readme_utf16_pasted() { printf '\xef\xbb\xbfKontakt: F\0o\0r\0u\0m\0\r\n' > "$pkg/CZYTAJ.txt"; }
+case_readme_field_left() { printf '\xef\xbb\xbfMiejsce: {MIEJSCE}\r\n' > "$pkg/CZYTAJ.txt"; }
 case_licence_missing() { rm "$pkg/licencja-7-Zip.txt"; }
 case_licence_not_7zip() { crlf 'MIT License' > "$pkg/licencja-7-Zip.txt"; }
+case_licence_of_another_version() {
+  crlf '7-Zip' 'License for use and distribution' '7-Zip Copyright (C) 1999-2015 Igor Pavlov.' \
+    'Licenses for files are: 1) 7z.dll: GNU LGPL + unRAR restriction 2) All other files: GNU LGPL' \
+    > "$pkg/licencja-7-Zip.txt"
+}
 case_extractor_not_7zip() { cp "$win/tools/vlmpatch/vlmpatch.exe" "$pkg/unloc.exe"; }
 
 # name | exit status | the line (part of it) the check must print | problems
@@ -122,6 +137,8 @@ cases=(
   "field_script_lf             |1|field.bat:1: 3 lines end with LF alone|1"
   "field_script_bom            |1|field.bat:1: the file starts with a UTF-8 byte order mark|1"
   "polish_in_rem_and_echo      |0|field-steam.bat:3: warning: \"ł\" (UTF-8 bytes C5 82) in a text that echo shows|0"
+  "polish_shown_after_if_and_in_a_block|0|field-steam.bat:4: warning: \"ł\" (UTF-8 bytes C5 82) in a text that echo shows|0"
+  "copy_after_echo             |1|field-steam.bat:2: \"ł\" (UTF-8 bytes C5 82) in a command|1"
   "echo_into_polish_file       |1|field-steam.bat:2: \"ł\" (UTF-8 bytes C5 82) in a command|1"
   "patch_list_error            |1|patch-exe.txt:5: 'x' is not a valid integer value|1"
   "patch_list_without_version  |0|patch-exe.txt: warning: has no version line|0"
@@ -138,9 +155,13 @@ cases=(
   "extractor_not_7zip          |1|unloc.exe: is not 7-Zip's console|1"
   "readme_missing              |1|CZYTAJ.txt: missing: the package must hold it|1"
   "readme_lf                   |1|CZYTAJ.txt:1: 2 lines end with LF alone|1"
-  "readme_utf8                 |1|CZYTAJ.txt: is UTF-8 text, not code page 1250|1"
+  "readme_cp1250               |1|CZYTAJ.txt: is not UTF-8 text with a byte order mark|1"
+  "readme_utf8_without_bom     |1|CZYTAJ.txt: is not UTF-8 text with a byte order mark|1"
+  "readme_utf16_pasted         |1|CZYTAJ.txt: holds NUL bytes (the first at offset 13)|1"
+  "readme_field_left           |1|CZYTAJ.txt:1: keeps the field {MIEJSCE} unfilled|1"
   "licence_missing             |1|licencja-7-Zip.txt: missing|1"
   "licence_not_7zip            |1|licencja-7-Zip.txt: is not 7-Zip's licence text|1"
+  "licence_of_another_version  |1|licencja-7-Zip.txt: is the licence text of another 7-Zip: it does not name 7-Zip 21.07|1"
 )
 
 for row in "${cases[@]}"; do

@@ -21,25 +21,39 @@ for pkg in "$out/velmora-pl" "$out/velmora-pl.zip"; do
     failed "$pkg did not pass the release check"
 done
 
-# A text as Notepad on a Polish Windows XP reads it: code page 1250 (no
-# UTF-8), every line ending with CR LF.
-notepad_text() {
+# A text as Notepad on Windows XP and later reads it, every line ending with
+# CR LF: code page 1250 (no UTF-8) for the translators' guide, and UTF-8
+# with a byte order mark, which Notepad reads on any code page, for the
+# players' readme.
+crlf_text() {
   local f=$1
-  iconv -f UTF-8 -t UTF-8 "$f" >/dev/null 2>&1 && failed "$(basename "$f") is UTF-8, not code page 1250"
   local lf
   lf=$(grep -c $'[^\r]$\|^$' "$f")
   [ "$lf" -eq 0 ] || failed "$lf lines of $(basename "$f") end with LF alone"
   [ "$(tail -c 2 "$f" | od -An -tx1 | tr -d ' ')" = 0d0a ] || failed "the last line of $(basename "$f") does not end with CR LF"
 }
+notepad_text() {
+  iconv -f UTF-8 -t UTF-8 "$1" >/dev/null 2>&1 && failed "$(basename "$1") is UTF-8, not code page 1250"
+  crlf_text "$1"
+}
 readme=$out/velmora-pl/CZYTAJ.txt
-notepad_text "$readme"
+crlf_text "$readme"
+[ "$(head -c 3 "$readme" | od -An -tx1 | tr -d ' ')" = efbbbf ] ||
+  failed "CZYTAJ.txt does not start with a UTF-8 byte order mark"
+iconv -f UTF-8 -t UTF-8 "$readme" >/dev/null 2>&1 || failed "CZYTAJ.txt is not valid UTF-8"
 for text in "Uruchom Langmend.exe" "Langmend.log" "vlmold.exe" "vlmconfigold.exe" \
-            "$(printf 'Stw\xf3rz kopi\xea zapasow\xb9')" " MB na dysku z gr\xb9"; do
-  grep -qaF "$(printf "$text")" "$readme" || failed "CZYTAJ.txt lacks \"$text\""
+            "Stwórz kopię zapasową" " MB na dysku z grą"; do
+  grep -qaF "$text" "$readme" || failed "CZYTAJ.txt lacks \"$text\""
 done
 grep -qaF '{' "$readme" && failed "CZYTAJ.txt keeps a placeholder: $(grep -ao '{[A-Z_]*}' "$readme" | head -1)"
 cmp -s "$out/velmora-pl/licencja-7-Zip.txt" "$build/win/package/licencja-7-Zip.txt" ||
   failed "the package lacks 7-Zip's licence"
+# The licence of the 7-Zip that ships (21.07), with the statement of its
+# parts' licences and the LGPL's text.
+for text in "7-Zip 21.07" "Copyright (C) 1999-2021 Igor Pavlov" "Upstream-Name: 7-Zip" \
+            "GNU LESSER GENERAL PUBLIC LICENSE"; do
+  grep -qaF "$text" "$out/velmora-pl/licencja-7-Zip.txt" || failed "licencja-7-Zip.txt lacks \"$text\""
+done
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT

@@ -63,9 +63,25 @@ expect_eq "release: the output" "velmora-pl velmora-pl.zip" "$(ls "$OUT" | xargs
 expect_ok "the players' zip passes the native check" \
   "$NATIVE_VLMPATCH" check-package --7z 7zz --kit "$TEAM_ROOT/narzedzia" --game-exe "$TEAM_ROOT/VLM.exe" \
   "$OUT/velmora-pl.zip"
-README_TEXT=$(iconv -f CP1250 -t UTF-8 <"$OUT/velmora-pl/CZYTAJ.txt")
+README_TEXT=$(tail -c +4 "$OUT/velmora-pl/CZYTAJ.txt")
+[ "$(head -c 3 "$OUT/velmora-pl/CZYTAJ.txt" | od -An -tx1 | tr -d ' ')" = efbbbf ] ||
+  fail "CZYTAJ.txt does not start with a UTF-8 byte order mark"
 expect_match "CZYTAJ.txt: the team's contact" "Forum zespołu: forum.velmora.pl" "$README_TEXT"
 expect_match "CZYTAJ.txt: the version" "ma 4194304 bajtów i sumę kontrolną CRC-32 [0-9A-F]{8}" "$README_TEXT"
+
+# ---- A team folder called velmora-pl, packed into the folder above it, as
+# anyone would name it: refused with both paths named, the team's files kept.
+cp -r "$TEAM" "$TEAM_ROOT/velmora-pl"
+printf '@echo off\r\n"%%~dp0narzedzia\\vlmpatch.exe" package velmora-pl patch-exe.txt -o .\r\n' \
+  > "$TEAM_ROOT/wydaj-tu.bat"
+e2e_start --dir "$TEAM_ROOT" --timeout 240 cmd.exe /c wydaj-tu.bat
+SAME_CODE=$(e2e_wait_exit 240)
+SAME_OUT=$(tr -d '\r' <"$E2E_TMP/prog$E2E_LAST.out" | iconv -f UTF-8 -t UTF-8 -c)
+expect_eq "team folder velmora-pl: exit code" 1 "$SAME_CODE"
+expect_match "team folder velmora-pl: both paths named" \
+  'Folder paczki C:\\Tłumaczenie Velmora\\velmora-pl to ta sama ścieżka, co folder zespołu velmora-pl' "$SAME_OUT"
+expect_ok "team folder velmora-pl: every file kept" diff -r "$TEAM" "$TEAM_ROOT/velmora-pl"
+expect_ok "team folder velmora-pl: nothing made" test ! -e "$TEAM_ROOT/przygotowanie"
 
 # ---- A player: the zip unpacked, Langmend from it.
 rm -rf "$LM_SRC"

@@ -56,6 +56,30 @@ TEST(RoomCheck, ListingGivesEachItemWithItsSize) {
   EXPECT_FALSE(langmend::parse_listing("ERROR: tr.7z\r\nCannot open the file as archive\r\n", items));
   EXPECT_FALSE(langmend::parse_listing(
       "----------\r\nPath = a\r\nSize = 99999999999999999999999\r\n", items));
+  // Sizes that wrapped the room needed: above 2^63, signed, with junk.
+  for (const char* size : {"18446744073709551609", "9223372036854775809", "-5", "12abc", " 7"})
+    EXPECT_FALSE(langmend::parse_listing(std::string("----------\r\nPath = a\r\nSize = ") + size + "\r\n",
+                                         items))
+        << size;
+}
+
+// Two halves of 2^64 and a small file: the room needed saturates, so no
+// drive has it, where it used to wrap to 4096.
+TEST(RoomCheck, NeededRoomNeverWraps) {
+  std::vector<ArchiveItem> items;
+  ASSERT_TRUE(langmend::parse_listing("----------\r\nPath = a\r\nSize = 9223372036854775808\r\n\r\n"
+                                      "Path = b\r\nSize = 9223372036854775808\r\n\r\n"
+                                      "Path = c\r\nSize = 4096\r\n",
+                                      items));
+  const unsigned long long needed = langmend::room_needed(items, 4096, nullptr);
+  EXPECT_EQ(needed, ~0ull);
+  RoomFacts f;
+  f.folder = "E:\\Spolszczenie";
+  f.sizeKnown = f.freeKnown = true;
+  f.needed = needed;
+  f.available = 500 * kGiB;
+  f.drive = "E:";
+  EXPECT_TRUE(Contains(langmend::room_refusal(f), "Na dysku E: jest za mało miejsca"));
 }
 
 // Each file takes whole clusters; a file an earlier run left in its place is
@@ -158,6 +182,11 @@ TEST(RoomCheck, RefusedOnlyWhenItCannotFit) {
       {"read-only folder, nothing known", with(false, false, false, 0, 0),
        {"Nie można zapisywać w folderze"}},
   };
+  RoomFacts damaged = with(true, false, true, 0, 40 * kGiB);
+  damaged.damaged = true;
+  const std::string message = langmend::room_refusal(damaged);
+  EXPECT_TRUE(Contains(message, "Archiwum tr.7z w folderze paczki spolszczenia jest uszkodzone")) << message;
+  EXPECT_TRUE(Contains(message, "E:\\Spolszczenie")) << message;
   for (const auto& c : cases) {
     const std::string message = langmend::room_refusal(c.facts);
     EXPECT_EQ(message.empty(), c.inMessage.empty()) << c.what << ": " << message;

@@ -21,6 +21,9 @@ struct PeFile {
   std::vector<unsigned> resource_types;  // top level IDs
   std::vector<PeImport> imports;
   bool import_table = false;
+  // More imports, DLLs or sections, or a bigger file, than any program of
+  // this release holds: what was read stops there.
+  bool beyond_bounds = false;
 };
 
 PeFile read_pe(const unsigned char* data, std::size_t size);
@@ -28,3 +31,8 @@ PeFile read_pe(const unsigned char* data, std::size_t size);
 // The data of the first resource of `type` (first name, first language),
 // empty when there is none.
 std::string pe_resource(const unsigned char* data, std::size_t size, unsigned type);
+
+// A value of a version resource's string table ("FileVersion",
+// "ProductName"), read from the resource's bytes; empty when it has none.
+// ASCII only: other characters become '?'.
+std::string version_string(const std::string& resource, const char* key);

@@ -5,8 +5,8 @@
 #include <map>
 #include <cstdio>
 #include <set>
-#include <sstream>
 
+#include "installer/patch/listed_size.h"
 #include "tools/vlmpatch/files.h"
 #include "tools/vlmpatch/release/pe_file.h"
 #include "tools/vlmpatch/release/release_text.h"
@@ -46,9 +46,12 @@ bool ends_with(const std::string& s, const std::string& tail) {
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> out;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    start = end + 1;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     out.push_back(line);
   }
@@ -116,16 +119,15 @@ const Lists& xp_lists() {
     for (const std::string& line : lines_of(kXpDeclared))
       if (!line.empty() && line[0] != '#') l.declared.insert(line);
     for (const std::string& line : lines_of(kXpReviewed)) {
-      std::istringstream words(line);
-      std::string kind, dll, fn;
-      words >> kind;
-      if (kind == "windows-dlls") {
-        while (words >> dll) l.dlls.insert(dll);
+      const std::vector<std::string> w = words_of(line);
+      if (w.empty()) continue;
+      if (w[0] == "windows-dlls") {
+        l.dlls.insert(w.begin() + 1, w.end());
         continue;
       }
-      words >> dll >> fn;
-      if (kind == "allow") l.allowed.insert(dll + " " + fn);
-      if (kind == "deny") l.denied.insert(dll + " " + fn);
+      if (w.size() < 3) continue;
+      if (w[0] == "allow") l.allowed.insert(w[1] + " " + w[2]);
+      if (w[0] == "deny") l.denied.insert(w[1] + " " + w[2]);
     }
     return l;
   }();
@@ -241,6 +243,13 @@ void Checker::archive() {
   if (!list.started || list.status != 0) {
     problem("tr.7z", "cannot be opened as a 7z archive (" +
                          reason_of(list.output, {"error", "cannot", "wrong"}) + ")");
+    return;
+  }
+  std::uint64_t total = 0;
+  if (!listing_total(list.output, total)) {
+    problem("tr.7z",
+            "is damaged: 7-Zip's listing of it names no file or gives a size that is not one (digits "
+            "only, at most 2^63)");
     return;
   }
   std::vector<std::string> paths;
@@ -364,6 +373,12 @@ bool Checker::windows_program(const std::string& file, const PeFile& pe, unsigne
     problem(file, "is not a Windows program");
     return false;
   }
+  if (pe.beyond_bounds) {
+    problem(file,
+            "is not a release file: it holds more than any program of this release (over 4096 "
+            "imports, 256 imported DLLs or 96 sections, or over 256 MiB)");
+    return false;
+  }
   if (pe.machine == 0x8664 && pe.magic == 0x20B) {
     problem(file,
             "is a 64-bit Windows program: the package must carry the 32-bit one (Windows XP and "
@@ -439,19 +454,29 @@ void Checker::programs() {
       finding(fault + " (Windows XP SP3 could not start it)");
 
   bytes = FileBytes();
+  // The licence must be that of the 7-Zip that ships.
+  std::string sevenZipVersion;
   if (is_file(join_path(pkg_, "unloc.exe")) && read_bytes(join_path(pkg_, "unloc.exe"), bytes)) {
     pe = read_pe(bytes.data.get(), bytes.size);
     if (windows_program("unloc.exe", pe, 3)) {
       const std::string version = pe_resource(bytes.data.get(), bytes.size, 16);
       if (version.find(utf16("7-Zip")) == std::string::npos)
         problem("unloc.exe", "is not 7-Zip's console (its version information does not name 7-Zip)");
+      else
+        sevenZipVersion = version_string(version, "FileVersion");
     }
   }
   FileBytes licence;
   if (is_file(join_path(pkg_, kLicenceFile)) && read_bytes(join_path(pkg_, kLicenceFile), licence)) {
     const std::string text = as_string(licence);
-    if (text.find("7-Zip") == std::string::npos || text.find("GNU LGPL") == std::string::npos)
+    const bool lgpl = text.find("GNU LGPL") != std::string::npos ||
+                      text.find("GNU Lesser General Public License") != std::string::npos;
+    if (text.find("7-Zip") == std::string::npos || !lgpl)
       problem(kLicenceFile, "is not 7-Zip's licence text (it names neither 7-Zip nor the GNU LGPL)");
+    else if (!sevenZipVersion.empty() && text.find("7-Zip " + sevenZipVersion) == std::string::npos)
+      problem(kLicenceFile, "is the licence text of another 7-Zip: it does not name 7-Zip " +
+                                sevenZipVersion + ", the version of unloc.exe; take the kit's " +
+                                kLicenceFile);
   }
 }
 
@@ -500,6 +525,10 @@ std::vector<std::string> xp_import_faults(const std::string& name, const unsigne
   const Lists& lists = xp_lists();
   const PeFile pe = read_pe(data, size);
   std::vector<std::string> faults;
+  if (pe.beyond_bounds) {
+    faults.push_back(name + ": its import table goes beyond any release file's, so it is not audited");
+    return faults;
+  }
   if (!pe.import_table || pe.imports.empty()) {
     faults.push_back(name + ": no import table found");
     return faults;

@@ -1,8 +1,16 @@
 # Writes the texts that vlmpatch's release commands carry inside them, so
 # that the Windows tool needs no file of this repository:
 #   cmake -DROOT=<repository> -DOUT=<file.cpp> -P release_data.cmake
+# A text file's byte order mark and CRs stay out: the program's texts are
+# compiled to their own character set, and their line ends are made again.
 function(raw_string name file)
-  file(READ ${file} text)
+  file(READ ${file} head LIMIT 3 HEX)
+  if(head STREQUAL "efbbbf")
+    file(READ ${file} text OFFSET 3)
+  else()
+    file(READ ${file} text)
+  endif()
+  string(REPLACE "\r" "" text "${text}")
   string(APPEND body "extern const char ${name}[];\nconst char ${name}[] = R\"vlm(${text})vlm\";\n")
   set(body "${body}" PARENT_SCOPE)
 endfunction()

@@ -4,11 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
-#include <sstream>
 
+#include "installer/patch/listed_size.h"
 #include "installer/patch/patch_trailer.h"
 #include "tools/vlmpatch/files.h"
 #include "tools/vlmpatch/release/release_check.h"
+#include "tools/vlmpatch/release/release_paths.h"
 #include "tools/vlmpatch/release/release_text.h"
 #include "tools/vlmpatch/release/system.h"
 
@@ -30,7 +31,10 @@ const char kPackageHelp[] =
     "WYDANIE\\velmora-pl i archiwum WYDANIE\\velmora-pl.zip (domyślnie WYDANIE to\n"
     "folder \"wydanie\" w bieżącym folderze); przy problemie nic nie powstaje,\n"
     "a wcześniejsza paczka w WYDANIE zostaje usunięta. Z ORYGINAŁ.exe kontrola\n"
-    "sprawdza też, czy lista zmienia go w przetłumaczony plik z wiersza #vlmpatch.\n";
+    "sprawdza też, czy lista zmienia go w przetłumaczony plik z wiersza #vlmpatch.\n"
+    "Paczka nie zajmie miejsca folderu zespołu, zestawu ani żadnego czytanego\n"
+    "pliku i nie powstanie w FOLDER\\fld; vlmpatch usuwa tylko to, co sam zrobił,\n"
+    "i nie pakuje dowiązań (linków, punktów połączenia) z fld.\n";
 
 const char kCheckHelp[] =
     "vlmpatch check-package PACKAGE [--game-exe ORYGINAŁ.exe]\n"
@@ -48,26 +52,17 @@ bool is_help(const std::string& a) { return a == "--help" || a == "-h" || a == "
 void out(const std::string& line) { write_stream(1, line + "\n"); }
 void err(const std::string& line) { write_stream(2, line + "\n"); }
 
-std::vector<std::string> words(const std::string& text) {
-  std::istringstream in(text);
-  std::vector<std::string> w;
-  std::string word;
-  while (in >> word) w.push_back(word);
-  return w;
-}
-
 std::string read_text(const std::string& path) {
   FileBytes bytes;
   if (!read_file(path, bytes).empty()) return "";
   return std::string(reinterpret_cast<const char*>(bytes.data.get()), bytes.size);
 }
 
-// A text of the team's, in code page 1250 whether it came so or as UTF-8.
-std::string team_text(const std::string& bytes) {
-  return looks_utf8(bytes) ? utf8_to_cp1250(bytes) : bytes;
-}
+// A text of the team's as UTF-8, in whatever form their editor saved it.
+std::string team_text(const std::string& bytes) { return read_team_text(bytes).utf8; }
 
-std::uint64_t megabytes(std::uint64_t bytes) { return (bytes + (1u << 20) - 1) >> 20; }
+// Rounded up, without the wrap of adding first.
+std::uint64_t megabytes(std::uint64_t bytes) { return (bytes >> 20) + ((bytes & ((1u << 20) - 1)) != 0); }
 
 struct Options {
   std::vector<std::string> files;
@@ -142,15 +137,56 @@ int check_package_command(const std::vector<std::string>& args) {
   return status;
 }
 
-// The unpacked size of an archive, from 7-Zip's list.
-std::uint64_t unpacked_size(const std::string& seven_zip, const std::string& archive) {
+// The unpacked size of an archive, from 7-Zip's list; false when 7-Zip
+// cannot list it or its list does not read as one.
+bool unpacked_size(const std::string& seven_zip, const std::string& archive, std::uint64_t& total) {
   const RunResult r = run_program(seven_zip, {"l", "-slt", "-ba", "-p-", archive}, "", true);
-  std::uint64_t total = 0;
-  std::istringstream in(r.output);
-  std::string line;
-  while (std::getline(in, line))
-    if (line.compare(0, 7, "Size = ") == 0) total += std::strtoull(line.c_str() + 7, nullptr, 10);
-  return total;
+  return r.started && r.status == 0 && listing_total(r.output, total);
+}
+
+// The first link or junction at or below `path`, or empty; never entered.
+std::string first_link(const std::string& path) {
+  if (is_link(path)) return path;
+  std::vector<FolderEntry> entries;
+  list_folder(path, entries);
+  for (const FolderEntry& e : entries) {
+    const std::string at = join_path(path, e.name);
+    if (e.link) return at;
+    if (e.folder) {
+      const std::string below = first_link(at);
+      if (!below.empty()) return below;
+    }
+  }
+  return "";
+}
+
+// Why an earlier output in the way is not the tool's own to remove; empty
+// when it is missing or is.
+std::string not_ours(const std::string& path, const char* what, const std::string& why) {
+  return path + ": " + what + " już istnieje, ale " + why +
+         "; vlmpatch package usuwa tylko to, co sam zrobił, więc go nie rusza. Przenieś go albo "
+         "wybierz inny folder wydania (-o).";
+}
+
+std::string earlier_outputs(const std::string& seven_zip, const std::string& folder,
+                            const std::string& zip, const std::string& stage) {
+  if (path_exists(folder)) {
+    std::vector<FolderEntry> entries;
+    if (is_link(folder) || !is_folder(folder) || !list_folder(folder, entries).empty() ||
+        !is_package_layout(entries))
+      return not_ours(folder, "folder", "nie jest paczką zrobioną przez vlmpatch package");
+  }
+  if (path_exists(zip)) {
+    if (is_link(zip) || !is_file(zip))
+      return not_ours(zip, "plik", "nie jest archiwum paczki zrobionym przez vlmpatch package");
+    const RunResult r = run_program(seven_zip, {"l", "-slt", "-ba", "-p-", "-tzip", zip}, "", true);
+    if (!r.started || r.status != 0 || !is_package_zip(listed_paths(r.output), kPackageName))
+      return not_ours(zip, "plik", "nie jest archiwum paczki zrobionym przez vlmpatch package");
+  }
+  if (path_exists(stage) &&
+      (is_link(stage) || !is_folder(stage) || !is_file(join_path(stage, kStageMarker))))
+    return not_ours(stage, "folder", std::string("nie ma w nim znacznika ") + kStageMarker);
+  return "";
 }
 
 int package_command(const std::vector<std::string>& args) {
@@ -174,32 +210,76 @@ int package_command(const std::vector<std::string>& args) {
     err(o.game_exe + ": nie ma takiego pliku.");
     return 1;
   }
-  const bool outputExisted = is_folder(o.output);
-  std::string why = make_folder(o.output);
-  if (!why.empty()) {
-    err(o.output + ": nie można utworzyć folderu: " + why + ".");
-    return 1;
-  }
   const std::string output = absolute_path(o.output);
   const std::string finalFolder = join_path(output, kPackageName);
   const std::string finalZip = finalFolder + ".zip";
   // Laid out aside; only a package that passes takes the earlier one's place.
   const std::string stage = join_path(output, "przygotowanie");
   const std::string pkg = join_path(stage, kPackageName);
+
+  // Nothing is made or removed before every output is known to stand apart
+  // from what is read.
+  const auto named = [](const std::string& path, const char* role, bool outer = false) {
+    return NamedPath{path, path_identity(path), role, outer};
+  };
+  const std::string fld = join_path(team, "fld");
+  std::vector<NamedPath> inputs = {named(team, "folder zespołu", true), named(fld, "folder fld zespołu")};
+  for (const char* f : {"field.loc", "field.bat", "field-steam.bat", "kontakt.txt", "CZYTAJ.txt"})
+    inputs.push_back(named(join_path(team, f), "plik zespołu"));
+  inputs.push_back(named(list, "lista poprawek"));
+  if (!o.game_exe.empty()) inputs.push_back(named(o.game_exe, "plik programu gry (--game-exe)"));
+  inputs.push_back(named(o.kit, "folder zestawu", true));
+  for (const char* f : {"Langmend.exe", "VLMConfig.exe", "unloc.exe", "7za.exe", kLicenceFile})
+    inputs.push_back(named(join_path(o.kit, f), "plik zestawu"));
+  if (o.seven_zip.find(kPathSeparator) != std::string::npos)
+    inputs.push_back(named(o.seven_zip, "konsola 7-Zip"));
+  const std::vector<NamedPath> outputs = {named(finalFolder, "Folder paczki"),
+                                          named(finalZip, "Archiwum paczki"),
+                                          named(stage, "Folder przygotowania paczki")};
+  std::string why = overlapping_output(outputs, inputs);
+  if (why.empty()) {
+    const std::string link = first_link(fld);
+    if (!link.empty())
+      why = link + ": to dowiązanie (link albo punkt połączenia), a nie zwykły folder ani plik; "
+                   "vlmpatch package nie pakuje tego, na co wskazuje, bo mogłoby to trafić do każdego "
+                   "gracza. Zastąp je kopią potrzebnych plików albo usuń.";
+  }
+  if (why.empty()) why = earlier_outputs(o.seven_zip, finalFolder, finalZip, stage);
+  if (!why.empty()) {
+    err(why);
+    return 1;
+  }
+
+  const bool outputExisted = is_folder(output);
+  why = make_folder(output);
+  if (!why.empty()) {
+    err(o.output + ": nie można utworzyć folderu: " + why + ".");
+    return 1;
+  }
   remove_tree(stage);
-  make_folder(stage);
-  make_folder(pkg);
+  why = make_folder(stage);
+  const std::string marker =
+      "vlmpatch package: folder roboczy wydania (paczka przed kontrola), usuwany po kazdym "
+      "wydaniu.\r\n";
+  if (why.empty()) why = write_file_replacing(join_path(stage, kStageMarker), marker.data(), marker.size());
+  if (why.empty()) why = make_folder(pkg);
+  if (!why.empty()) {
+    err(stage + ": nie można utworzyć folderu: " + why + ".");
+    remove_tree(stage);
+    if (!outputExisted) remove_empty_folder(output);
+    return 1;
+  }
   const auto give_up = [&](const std::string& file, const std::string& text) {
     err(file + ": " + text);
     remove_tree(stage);
-    if (!outputExisted) remove_tree(output);
+    if (!outputExisted) remove_empty_folder(output);
     return 1;
   };
 
   if (is_folder(join_path(team, "fld"))) {
     out("Pakowanie " + join_path(team, "fld") + " do tr.7z...");
     std::vector<std::string> pack = {"a"};
-    for (const std::string& w : words(kPackOptions)) pack.push_back(w);
+    for (const std::string& w : words_of(kPackOptions)) pack.push_back(w);
     for (const char* w : {"-bso0", "-bsp1", "-y", "-spd"}) pack.push_back(w);
     pack.push_back(join_path(pkg, "tr.7z"));
     pack.push_back("fld");
@@ -242,24 +322,30 @@ int package_command(const std::vector<std::string>& args) {
   } catch (const PatchError&) {
     // The check names a damaged line.
   }
-  if (is_file(join_path(pkg, "tr.7z"))) facts.unpacked = unpacked_size(o.seven_zip, join_path(pkg, "tr.7z"));
+  if (is_file(join_path(pkg, "tr.7z")) && !unpacked_size(o.seven_zip, join_path(pkg, "tr.7z"), facts.unpacked))
+    return give_up(join_path(pkg, "tr.7z"),
+                   "7-Zip nie podaje czytelnej listy plików tego archiwum (uszkodzone archiwum).");
   facts.contact = team_text(read_text(join_path(team, "kontakt.txt")));
   while (!facts.contact.empty() && std::isspace(static_cast<unsigned char>(facts.contact.back())))
     facts.contact.pop_back();
   const std::string own = join_path(team, "CZYTAJ.txt");
   const std::string readme =
-      make_readme(is_file(own) ? team_text(read_text(own)) : text_to_cp1250(kReadmeTemplate), facts);
+      make_readme(is_file(own) ? team_text(read_text(own)) : text_to_utf8(kReadmeTemplate), facts);
   why = write_file_replacing(join_path(pkg, "CZYTAJ.txt"), readme.data(), readme.size());
   if (!why.empty()) return give_up(join_path(pkg, "CZYTAJ.txt"), "nie można zapisać: " + why + ".");
 
   std::string cannot;
   const int status = run_release_check(check_settings(o, pkg), out, cannot);
   if (status != 0) {
+    // The earlier package, known above as the tool's own, would no longer
+    // match the team's files.
+    const bool earlier = path_exists(finalFolder) || path_exists(finalZip);
     remove_tree(finalFolder);
     remove_tree(finalZip);
     if (status == 2) err("vlmpatch package: " + cannot);
     return give_up("vlmpatch package",
-                   "nic nie zostało wydane (wcześniejsza paczka w " + output + " została usunięta).");
+                   earlier ? "nic nie zostało wydane (wcześniejsza paczka w " + output + " została usunięta)."
+                           : std::string("nic nie zostało wydane."));
   }
   remove_tree(finalFolder);
   remove_tree(finalZip);
@@ -334,9 +420,9 @@ std::string make_readme(const std::string& text, const ReadmeFacts& facts) {
                 ? "zespołowi spolszczenia, tam skąd pobrano spolszczenie (na stronie\nlub forum zespołu)."
                 : facts.contact;
   std::string result = text;
-  replace_all(result, text_to_cp1250("{WERSJA_GRY}"), text_to_cp1250(version));
-  replace_all(result, text_to_cp1250("{MIEJSCE}"), text_to_cp1250(space));
-  // The team's words are in code page 1250 already.
-  replace_all(result, "{KONTAKT}", facts.contact.empty() ? text_to_cp1250(contact) : contact);
-  return with_crlf(result);
+  replace_all(result, "{WERSJA_GRY}", text_to_utf8(version));
+  replace_all(result, "{MIEJSCE}", text_to_utf8(space));
+  // The team's words are UTF-8 already.
+  replace_all(result, "{KONTAKT}", facts.contact.empty() ? text_to_utf8(contact) : facts.contact);
+  return kUtf8Bom + with_crlf(result);
 }

@@ -26,11 +26,11 @@ struct ReadmeFacts {
   std::uint64_t original_size = 0;
   std::uint32_t original_crc = 0;
   std::uint64_t unpacked = 0;  // bytes that tr.7z unpacks to
-  std::string contact;         // the team's words, or empty
+  std::string contact;         // the team's words (UTF-8), or empty
 };
 
-// The players' readme from a text (the kit's, or the team's own), in code
-// page 1250 with CR LF whatever the text came in.
+// The players' readme from a UTF-8 text (the kit's, or the team's own, as
+// read_team_text gives it): UTF-8 with a byte order mark and CR LF.
 std::string make_readme(const std::string& text, const ReadmeFacts& facts);
 
 // The default readme, as compiled in.

@@ -1,5 +1,7 @@
 #include "tools/vlmpatch/release/release_text.h"
 
+#include "tools/vlmpatch/release/batch_line.h"
+
 #include <cctype>
 #include <cstdio>
 #include <set>
@@ -103,13 +105,6 @@ std::string characters(const std::string& bytes) {
   return names;
 }
 
-bool starts_with_word(const std::string& s, const char* word) {
-  std::size_t i = 0;
-  for (; word[i]; ++i)
-    if (i >= s.size() || std::tolower(static_cast<unsigned char>(s[i])) != word[i]) return false;
-  return true;
-}
-
 // The lines of a text, each with its line end; and where LF ends a line
 // alone.
 struct Lines {
@@ -204,9 +199,129 @@ std::string text_to_cp1250(const std::string& text) {
   return kTextsInCp1250 ? text : utf8_to_cp1250(text);
 }
 
+std::string cp1250_to_utf8(const std::string& bytes) {
+  std::string out;
+  for (char b : bytes) {
+    const std::uint32_t c = cp1250_char(static_cast<unsigned char>(b));
+    out += utf8(c == 0 ? 0xFFFD : c);
+  }
+  return out;
+}
+
+std::string text_to_utf8(const std::string& text) { return kTextsInCp1250 ? cp1250_to_utf8(text) : text; }
+
+std::string utf8_to_text(const std::string& s) { return kTextsInCp1250 ? utf8_to_cp1250(s) : s; }
+
+const char kUtf8Bom[] = "\xEF\xBB\xBF";
+
+namespace {
+
+bool in_cp1250(std::uint32_t c) {
+  if (c < 0x80) return true;
+  for (std::uint16_t k : kCp1250)
+    if (k == c) return true;
+  return false;
+}
+
+// UTF-16 code units to UTF-8; a lone surrogate becomes U+FFFD.
+std::string utf16_to_utf8(const std::string& bytes, std::size_t from, bool big) {
+  std::string out;
+  const auto unit = [&](std::size_t i) -> std::uint32_t {
+    const unsigned char a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
+    return big ? (a << 8 | b) : (b << 8 | a);
+  };
+  for (std::size_t i = from; i + 1 < bytes.size(); i += 2) {
+    std::uint32_t c = unit(i);
+    if (c >= 0xD800 && c <= 0xDBFF && i + 3 < bytes.size()) {
+      const std::uint32_t low = unit(i + 2);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+        i += 2;
+      }
+    }
+    if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;
+    out += utf8(c);
+  }
+  if ((bytes.size() - from) % 2) out += utf8(0xFFFD);
+  return out;
+}
+
+// Valid UTF-8 whose every character code page 1250 also has.
+bool reads_as_polish_utf8(const std::string& bytes) {
+  for (std::size_t i = 0; i < bytes.size();) {
+    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    const std::size_t n = utf8_length(bytes, i);
+    if (n == 0) return false;
+    const std::uint32_t c = utf8_decode(bytes, i, n);
+    // Overlong forms and surrogates are not UTF-8 any editor writes.
+    if ((n == 3 && c < 0x800) || (n == 4 && (c < 0x10000 || c > 0x10FFFF)) || (c >= 0xD800 && c <= 0xDFFF))
+      return false;
+    if (!in_cp1250(c)) return false;
+    i += n;
+  }
+  return true;
+}
+
+}  // namespace
+
+TeamText read_team_text(const std::string& bytes) {
+  if (bytes.compare(0, 3, kUtf8Bom) == 0) {
+    const std::string rest = bytes.substr(3);
+    // Invalid bytes after the mark are shown as Notepad shows them.
+    std::string out;
+    for (std::size_t i = 0; i < rest.size();) {
+      const unsigned char b = static_cast<unsigned char>(rest[i]);
+      const std::size_t n = b < 0x80 ? 1 : utf8_length(rest, i);
+      if (n == 0) {
+        out += utf8(0xFFFD);
+        ++i;
+      } else {
+        out += rest.substr(i, n);
+        i += n;
+      }
+    }
+    return {out, "UTF-8"};
+  }
+  if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE')
+    return {utf16_to_utf8(bytes, 2, false), "UTF-16"};
+  if (bytes.size() >= 2 && bytes[0] == '\xFE' && bytes[1] == '\xFF')
+    return {utf16_to_utf8(bytes, 2, true), "UTF-16 big endian"};
+  if (!has_high(bytes)) return {bytes, "ASCII"};
+  if (reads_as_polish_utf8(bytes)) return {bytes, "UTF-8"};
+  return {cp1250_to_utf8(bytes), "code page 1250"};
+}
+
+std::vector<std::string> words_of(const std::string& text) {
+  std::vector<std::string> words;
+  std::string word;
+  for (char c : text + " ") {
+    if (std::isspace(static_cast<unsigned char>(c))) {
+      if (!word.empty()) words.push_back(word);
+      word.clear();
+    } else {
+      word += c;
+    }
+  }
+  return words;
+}
+
 std::string with_crlf(const std::string& text) {
   std::string out;
-  for (const std::string& line : split_lines(text).text) out += line + "\r\n";
+  // A CR alone ends a line too (old Mac editors, and CR CR LF after a
+  // careless conversion gives an empty line, as Notepad shows it).
+  std::string unified;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      unified += '\n';
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      unified += text[i];
+    }
+  }
+  for (const std::string& line : split_lines(unified).text) out += line + "\r\n";
   return out;
 }
 
@@ -225,39 +340,29 @@ std::vector<TextFinding> check_batch_file(const std::string& bytes) {
     }
     if (!has_high(text)) continue;
 
-    // What the line is: a comment, a text that echo shows, or a command.
-    std::size_t at = text.find_first_not_of(" \t");
-    if (at != std::string::npos && text[at] == '@') at = text.find_first_not_of(" \t", at + 1);
-    std::string body = at == std::string::npos ? "" : text.substr(at);
-    const bool rem = starts_with_word(body, "rem") && (body.size() == 3 || body[3] == ' ' || body[3] == '\t');
-    if (rem || body.compare(0, 2, "::") == 0) {
-      found.push_back({n, false, characters(text) + " in a comment: " + kCodePage +
+    // Each command of the line judged by what it is: a comment, a text it
+    // only shows, or what cmd reads (a command, a file name, a path).
+    std::string comment, commands;
+    std::vector<std::pair<std::string, std::string>> shown;  // shower, text
+    for (const BatchPiece& p : split_batch_line(text)) {
+      if (!has_high(p.text)) continue;
+      if (p.kind == BatchPiece::comment) comment += p.text;
+      else if (p.kind == BatchPiece::command) commands += p.text;
+      else if (!shown.empty() && shown.back().first == p.shower) shown.back().second += p.text;
+      else shown.push_back({p.shower, p.text});
+    }
+    if (!comment.empty())
+      found.push_back({n, false, characters(comment) + " in a comment: " + kCodePage +
                                      ", so it is shown as another character (harmless)"});
-      continue;
-    }
-    if (starts_with_word(body, "echo") &&
-        (body.size() == 4 || std::string(" \t.:(").find(body[4]) != std::string::npos)) {
-      // Up to the first unescaped redirection the text is only shown; after
-      // it comes a file name or a command.
-      std::size_t cut = 0;
-      while (cut < body.size() && std::string("<>|").find(body[cut]) == std::string::npos) {
-        if (body[cut] == '^') {
-          if (cut + 1 >= body.size()) break;
-          ++cut;
-        }
-        ++cut;
-      }
-      const std::string shown = body.substr(0, cut);
-      if (has_high(shown))
-        found.push_back({n, false, characters(shown) + " in a text that echo shows: " + kCodePage +
-                                       ", so the player sees another character (harmless)"});
-      body = body.substr(cut);
-      if (!has_high(body)) continue;
-    }
-    found.push_back({n, true, characters(body) + " in a command: " + kCodePage +
-                                  ", so it turns into another character and the command fails; use "
-                                  "only ASCII characters (no Polish letters) in file names, folders "
-                                  "and commands"});
+    for (const auto& s : shown)
+      found.push_back({n, false,
+                       characters(s.second) + " in a text that " + s.first + " shows: " + kCodePage +
+                           ", so the player sees another character (harmless)"});
+    if (!commands.empty())
+      found.push_back({n, true, characters(commands) + " in a command: " + kCodePage +
+                                    ", so it turns into another character and the command fails; use "
+                                    "only ASCII characters (no Polish letters) in file names, folders "
+                                    "and commands"});
   }
   if (lines.lf_alone)
     found.push_back({lines.first_lf, true,
@@ -269,16 +374,46 @@ std::vector<TextFinding> check_batch_file(const std::string& bytes) {
 
 std::vector<TextFinding> check_readme(const std::string& bytes) {
   std::vector<TextFinding> found;
-  if (looks_utf8(bytes))
+  if (bytes.compare(0, 3, kUtf8Bom) != 0)
     found.push_back({0, true,
-                     "is UTF-8 text, not code page 1250: Notepad on Windows XP, Vista and 7 may "
-                     "show its Polish letters as other characters; save it as ANSI text on a "
-                     "Polish Windows (code page 1250)"});
+                     "is not UTF-8 text with a byte order mark: Notepad on Windows XP to 11 reads "
+                     "that form whatever the system's code page, and any other may show its Polish "
+                     "letters as other characters; make it with vlmpatch package, or save it in "
+                     "Notepad as \"UTF-8\" (\"UTF-8 with BOM\" in Notepad++)"});
+  else if (!looks_utf8(bytes.substr(3)) && has_high(bytes.substr(3)))
+    found.push_back({0, true,
+                     "starts with a UTF-8 byte order mark but is not valid UTF-8: Notepad shows its "
+                     "broken characters as boxes"});
+  const std::size_t nul = bytes.find('\0');
+  if (nul != std::string::npos)
+    found.push_back({0, true,
+                     "holds NUL bytes (the first at offset " + std::to_string(nul) +
+                         "): a UTF-16 text pasted in as bytes; Notepad shows them as blanks or stops "
+                         "there"});
   const Lines lines = split_lines(bytes);
+  int crAlone = 0, firstCr = 0;
+  for (std::size_t k = 0; k < lines.text.size(); ++k)
+    if (lines.text[k].find('\r') != std::string::npos) {
+      if (!firstCr) firstCr = static_cast<int>(k) + 1;
+      ++crAlone;
+    }
   if (lines.lf_alone)
     found.push_back({lines.first_lf, true,
                      lf_alone_text(lines) +
                          ": Notepad before Windows 10 shows the whole text as one line; save it "
                          "with Windows line ends (CR LF)"});
+  if (crAlone)
+    found.push_back({firstCr, true,
+                     std::to_string(crAlone) + " line(s) hold a CR that ends no line (first: line " +
+                         std::to_string(firstCr) +
+                         "), the mark of line ends converted twice; save it with Windows line ends "
+                         "(CR LF) only"});
+  for (std::size_t k = 0; k < lines.text.size(); ++k)
+    for (const char* field : {"{WERSJA_GRY}", "{MIEJSCE}", "{KONTAKT}"})
+      if (lines.text[k].find(field) != std::string::npos)
+        found.push_back({static_cast<int>(k) + 1, true,
+                         std::string("keeps the field ") + field +
+                             " unfilled: the players would read it as it is; make the readme with "
+                             "vlmpatch package, which fills it in"});
   return found;
 }

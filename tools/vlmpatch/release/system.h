@@ -17,10 +17,14 @@ std::string base_name(const std::string& path);
 bool is_folder(const std::string& path);
 bool is_file(const std::string& path);
 bool path_exists(const std::string& path);
+// True for a symbolic link, a junction or any other reparse point: the
+// release never reads or removes what lies behind one.
+bool is_link(const std::string& path);
 
 struct FolderEntry {
   std::string name;
   bool folder = false;
+  bool link = false;  // a link or junction, listed but never entered
 };
 // The entries of a folder, without "." and "..", in no particular order.
 std::string list_folder(const std::string& path, std::vector<FolderEntry>& entries);
@@ -28,14 +32,22 @@ std::string list_folder(const std::string& path, std::vector<FolderEntry>& entri
 std::string make_folder(const std::string& path);
 // A new empty folder of our own under the system's temporary folder.
 std::string make_temp_folder(std::string& path);
-// Removes a file or a folder with everything below it; missing is fine.
+// Removes a file or a folder with everything below it; missing is fine. A
+// link or junction is removed itself, never what it points to.
 void remove_tree(const std::string& path);
+// Removes a folder only when it is empty.
+void remove_empty_folder(const std::string& path);
 std::string copy_file(const std::string& from, const std::string& to);
 std::string rename_path(const std::string& from, const std::string& to);
 // The folder holding this program's executable, or empty when unknown.
 std::string program_folder();
 // A path made absolute against the current folder.
 std::string absolute_path(const std::string& path);
+// The full path as the file system resolves it, for comparing one path with
+// another: absolute, "." and ".." resolved, short (8.3) names made long and
+// links resolved where the path exists, and in one case where the file
+// system ignores case (every letter folded on Windows, ASCII elsewhere).
+std::string path_identity(const std::string& path);
 
 struct RunResult {
   bool started = false;

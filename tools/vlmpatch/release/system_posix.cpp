@@ -44,13 +44,20 @@ bool path_exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
+bool is_link(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 std::string list_folder(const std::string& path, std::vector<FolderEntry>& entries) {
   DIR* dir = ::opendir(path.c_str());
   if (!dir) return reason(errno);
   while (const dirent* e = ::readdir(dir)) {
     const std::string name = e->d_name;
     if (name == "." || name == "..") continue;
-    entries.push_back({name, is_folder(join_path(path, name))});
+    const std::string full = join_path(path, name);
+    const bool link = is_link(full);
+    entries.push_back({name, !link && is_folder(full), link});
   }
   ::closedir(dir);
   return "";
@@ -81,6 +88,8 @@ void remove_tree(const std::string& path) {
     ::unlink(path.c_str());
   }
 }
+
+void remove_empty_folder(const std::string& path) { ::rmdir(path.c_str()); }
 
 std::string copy_file(const std::string& from, const std::string& to) {
   const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
@@ -132,6 +141,44 @@ std::string absolute_path(const std::string& path) {
   char here[PATH_MAX];
   if (!::getcwd(here, sizeof here)) return path;
   return join_path(here, path);
+}
+
+std::string path_identity(const std::string& path) {
+  // "." and ".." resolved by name first, so that a path that does not exist
+  // yet still compares.
+  std::vector<std::string> parts;
+  const std::string full = absolute_path(path);
+  std::size_t start = 0;
+  while (start <= full.size()) {
+    std::size_t end = full.find('/', start);
+    if (end == std::string::npos) end = full.size();
+    const std::string part = full.substr(start, end - start);
+    start = end + 1;
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+      continue;
+    }
+    parts.push_back(part);
+  }
+  // The longest part that exists, with its links resolved, then the rest.
+  std::size_t kept = parts.size();
+  std::string resolved;
+  for (; kept > 0; --kept) {
+    std::string prefix;
+    for (std::size_t i = 0; i < kept; ++i) prefix += "/" + parts[i];
+    char real[PATH_MAX];
+    if (::realpath(prefix.c_str(), real)) {
+      resolved = real;
+      break;
+    }
+  }
+  if (resolved == "/") resolved.clear();
+  for (std::size_t i = kept; i < parts.size(); ++i) resolved += "/" + parts[i];
+  if (resolved.empty()) resolved = "/";
+  for (char& c : resolved)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return resolved;
 }
 
 RunResult run_program(const std::string& program, const std::vector<std::string>& args,
