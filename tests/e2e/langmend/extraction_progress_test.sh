@@ -48,11 +48,7 @@ rising() {
   percentages "$1" | awk -v n="$2" '$1 < last { bad = 1 } $1 > last && $1 > 0 { up++ } { last = $1 }
     END { print (!bad && up >= n) ? "rising" : "seen " up (bad ? ", falling" : "") }'
 }
-extractors() {
-  e2e_start --timeout 30 "$LM_TOOL" procs unloc.exe unloc-real.exe
-  e2e_wait_exit 30 >/dev/null
-  tr -d '\r' <"$E2E_TMP/prog$E2E_LAST.out" | xargs
-}
+extractors() { lm_procs unloc.exe unloc-real.exe; }
 extractions() { tr -d '\r' <"$LM_SRC/unloc.started" 2>/dev/null | grep -c '^x$'; }
 
 lm_start
