@@ -55,7 +55,7 @@ function(vlm_fuzz_target name)
   endif()
 endfunction()
 
-# vlm_e2e_test(name SCRIPT file [TIMEOUT seconds])
+# vlm_e2e_test(name SCRIPT file [TIMEOUT seconds] [LOCALE pl_PL|en_US])
 # An end-to-end test: a bash script (using tests/harness/e2e-lib.sh) that
 # starts the real programs in a fresh Wine prefix and drives them. Registered
 # in the tree whose package ships (build/win) only; runs one at a time (one X
@@ -63,12 +63,27 @@ endfunction()
 # time limit multiplied by VLM_E2E_SLOWDOWN. The script sees VLM_ROOT,
 # VLM_BIN (the Windows build folder), VLM_WINE_ROOT, VLM_WINE_ARCH,
 # VLM_ARTIFACTS (a folder for screenshots), VLM_PACKAGE (the translation
-# package that scripts/package laid out from this tree) and VLM_E2E_SLOWDOWN.
+# package that scripts/package laid out from this tree), VLM_E2E_SLOWDOWN and
+# VLM_WINE_LOCALE. LOCALE picks the Windows of the prefix: pl_PL (the
+# default, a Polish Windows) or en_US (an English one, whose base prefix
+# e2e.prefix_en_US makes once per run).
+set(VLM_E2E_LOCALES pl_PL en_US)
 function(vlm_e2e_test name)
   if(CMAKE_CROSSCOMPILING AND VLM_WIN_TESTS AND VLM_E2E_TESTS)
-    cmake_parse_arguments(T "" "SCRIPT;TIMEOUT" "" ${ARGN})
+    cmake_parse_arguments(T "" "SCRIPT;TIMEOUT;LOCALE" "" ${ARGN})
     if(NOT T_TIMEOUT)
       set(T_TIMEOUT 300)
+    endif()
+    if(NOT T_LOCALE)
+      set(T_LOCALE pl_PL)
+    endif()
+    if(NOT T_LOCALE IN_LIST VLM_E2E_LOCALES)
+      message(FATAL_ERROR "vlm_e2e_test(${name}): no prefix for the locale ${T_LOCALE}")
+    endif()
+    if(T_LOCALE STREQUAL pl_PL)
+      set(_fixture e2e_prefix)
+    else()
+      set(_fixture e2e_prefix_${T_LOCALE})
     endif()
     math(EXPR T_TIMEOUT "${T_TIMEOUT} * ${VLM_E2E_SLOWDOWN}")
     add_test(NAME e2e.${name} COMMAND ${VLM_E2E_LAUNCHER} bash ${T_SCRIPT})
@@ -76,7 +91,7 @@ function(vlm_e2e_test name)
       TIMEOUT ${T_TIMEOUT}
       LABELS e2e
       RESOURCE_LOCK wine_desktop
-      FIXTURES_REQUIRED e2e_prefix
-      ENVIRONMENT "VLM_E2E_NAME=${name};VLM_E2E_TIMEOUT=${T_TIMEOUT};VLM_E2E_SLOWDOWN=${VLM_E2E_SLOWDOWN};VLM_ROOT=${VLM_ROOT};VLM_BIN=${CMAKE_BINARY_DIR};VLM_WINE_ROOT=${VLM_WINE_ROOT};VLM_WINE_ARCH=${VLM_WINE_ARCH};VLM_ARTIFACTS=${CMAKE_BINARY_DIR}/artifacts/${name};VLM_PACKAGE=${VLM_PACKAGE_DIR}")
+      FIXTURES_REQUIRED ${_fixture}
+      ENVIRONMENT "VLM_E2E_NAME=${name};VLM_E2E_TIMEOUT=${T_TIMEOUT};VLM_E2E_SLOWDOWN=${VLM_E2E_SLOWDOWN};VLM_ROOT=${VLM_ROOT};VLM_BIN=${CMAKE_BINARY_DIR};VLM_WINE_ROOT=${VLM_WINE_ROOT};VLM_WINE_ARCH=${VLM_WINE_ARCH};VLM_WINE_LOCALE=${T_LOCALE};VLM_ARTIFACTS=${CMAKE_BINARY_DIR}/artifacts/${name};VLM_PACKAGE=${VLM_PACKAGE_DIR}")
   endif()
 endfunction()

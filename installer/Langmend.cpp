@@ -1,6 +1,6 @@
 // Langmend: installs the Polish translation of Velmora Saga into the game.
 #include "installer/Unit1.h"
-#include "installer/single_instance.h"
+#include "installer/win/single_instance.h"
 
 namespace {
 

@@ -4,14 +4,14 @@
 
 #include <initializer_list>
 
-#include "installer/extraction_progress.h"
-#include "installer/extractor_process.h"
-#include "installer/install_procedure.h"
-#include "installer/install_rules.h"
-#include "installer/payload_gate.h"
-#include "installer/room_probe.h"
-#include "installer/win_file.h"
-#include "installer/win_install_actions.h"
+#include "installer/install/extraction_progress.h"
+#include "installer/win/extractor_process.h"
+#include "installer/install/install_procedure.h"
+#include "installer/install/install_rules.h"
+#include "installer/install/payload_gate.h"
+#include "installer/win/room_probe.h"
+#include "installer/patch/win/win_file.h"
+#include "installer/win/win_install_actions.h"
 
 const char* const kApplicationTitle = "Instalator spolszczenia Velmora Saga";
 

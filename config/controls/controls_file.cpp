@@ -9,6 +9,7 @@
 #include <string.h>
 
 #include "config/controls/assignments.h"
+#include "config/controls/cp1250.h"
 
 char ControlsFolder[CONTROLS_FOLDER_SIZE];
 bool ControlsLoaded;
@@ -26,16 +27,17 @@ const char kPathFormat[] = "%s\\%s";
 const char kPathFormat[] = "%s/%s";
 #endif
 
-// The command lines' fixed labels (code page 1250) and the blanks that
-// bring every value to the same column.
+// The command lines' fixed labels (UTF-8 here, code page 1250 in the file,
+// which the game reads) and the blanks that bring every value to the same
+// column.
 struct CommandLine {
   const char *label;
   int padding;
 };
 const CommandLine kCommandLines[COMMAND_COUNT] = {
     {"Select", 3},
-    {"Wyj\x9C" "cie", 2},         // Wyjście
-    {"R\xF3\xBFne", 4},           // Różne
+    {"Wyjście", 2},
+    {"Różne", 4},
     {"Menu", 5},
     {"Toggle", 3},
     {"Spust", 4},
@@ -43,21 +45,21 @@ const CommandLine kCommandLines[COMMAND_COUNT] = {
     {"RotRt", 4},
     {"Start", 4},
     {"Select", 3},
-    {"W g\xF3r\xEA", 3},          // W górę
-    {"W d\xF3\xB3", 4},           // W dół
+    {"W górę", 3},
+    {"W dół", 4},
     {"W Lewo", 3},
     {"W prawo", 2},
 };
 
 // The path of a file in the folder; false when it does not fit, so that a
 // cut-off name never stands for the file.
-bool ControlsPath(const char *folder, char (&path)[260], const char *name = kFileName) {
+bool ControlsPath(const char *folder, char (&path)[CONTROLS_PATH_SIZE], const char *name = kFileName) {
   int length = snprintf(path, sizeof path, kPathFormat, folder, name);
   return length >= 0 && static_cast<size_t>(length) < sizeof path;
 }
 
 void ReportNotSaved(const char *what, const char *path) {
-  char line[320];
+  char line[CONTROLS_PATH_SIZE + 64];
   snprintf(line, sizeof line, "Controls file not saved: cannot %s %s\n", what, path);
   controlsFileOps.debugLine(line);
 }
@@ -65,7 +67,7 @@ void ReportNotSaved(const char *what, const char *path) {
 // The in-place write after a refused replace, of the path that has
 // `what` failed.
 void ReportNotSavedInPlace(const char *what, const char *path) {
-  char line[320];
+  char line[CONTROLS_PATH_SIZE + 64];
   snprintf(line, sizeof line, "Controls file not saved: cannot replace %s, nor %s it in place\n",
            path, what);
   controlsFileOps.debugLine(line);
@@ -95,8 +97,15 @@ const char *WriteInPlace(const char *path, const std::string &data) {
 // new and old lines), so it is kept for the next read.
 bool PutInPlace(const char *temp, const char *path, const std::string &data) {
   const ControlsFileOps &ops = controlsFileOps;
-  ReplaceResult replaced = ops.replace(temp, path);
-  if (replaced == REPLACED) return true;
+  // A hold of a scanner or the game passes in a moment: tried again, a
+  // few seconds in all, before the write in place.
+  ReplaceResult replaced = REPLACE_FAILED;
+  for (int tries = 0; tries < REPLACE_TRIES; ++tries) {
+    if (tries > 0 && ops.pause) ops.pause(REPLACE_PAUSE_MS);
+    replaced = ops.replace(temp, path);
+    if (replaced == REPLACED) return true;
+    if (replaced == REPLACE_FAILED) break;
+  }
   if (replaced == REPLACE_FAILED) {
     ReportNotSaved("replace", path);
     return false;
@@ -112,7 +121,7 @@ bool PutInPlace(const char *temp, const char *path, const std::string &data) {
 void AppendCommandLines(std::string &out, const int32_t *table) {
   char line[64];
   for (int m = 0; m < COMMAND_COUNT; ++m) {
-    snprintf(line, sizeof line, "%d. \"%s\"%*s%d\r\n", m + 1, kCommandLines[m].label,
+    snprintf(line, sizeof line, "%d. \"%s\"%*s%d\r\n", m + 1, Utf8ToCp1250(kCommandLines[m].label).c_str(),
              kCommandLines[m].padding, "", static_cast<int>(table[m]));
     out += line;
   }
@@ -252,7 +261,7 @@ namespace {
 // Reads a whole file of at most `limit` bytes; false when it cannot be
 // read or is larger.
 bool ReadWholeFile(const char *path, std::string *data, size_t limit) {
-  FILE *file = fopen(path, "rb");
+  FILE *file = OpenControlsPath(path, "rb");
   if (!file) return false;
   data->clear();
   char piece[4096];
@@ -286,10 +295,10 @@ bool ReadPendingFile(const char *temp, const char *path) {
 }  // namespace
 
 bool ReadControlsFile(const char *folder) {
-  char path[260], temp[260];
+  char path[CONTROLS_PATH_SIZE], temp[CONTROLS_PATH_SIZE];
   if (!ControlsPath(folder, path)) return false;
   if (ControlsPath(folder, temp, kTempName) && ReadPendingFile(temp, path)) return true;
-  FILE *file = fopen(path, "rb");
+  FILE *file = OpenControlsPath(path, "rb");
   if (!file) return false;
   FileSource source = {file};
   int accepted = ParseLines(source);
@@ -298,7 +307,7 @@ bool ReadControlsFile(const char *folder) {
 }
 
 bool WriteControlsFileTo(const char *folder) {
-  char path[260], temp[260];
+  char path[CONTROLS_PATH_SIZE], temp[CONTROLS_PATH_SIZE];
   if (!ControlsPath(folder, path) || !ControlsPath(folder, temp, kTempName)) return false;
   // A short file would be rejected at the next start and replaced by the
   // defaults: the old file stays until the new one is complete on disk.
@@ -323,11 +332,11 @@ bool WriteControlsFileTo(const char *folder) {
   return PutInPlace(temp, path, data);
 }
 
-void WriteControlsFile() {
+bool WriteControlsFile() {
   // Only tables that were loaded in this run go to the file, and only into
   // the game folder: without the controls page the tables hold zeros or the
   // first run's defaults, not the player's assignments, and an empty folder
   // would name the root of the current drive.
-  if (!ControlsLoaded || ControlsFolder[0] == '\0') return;
-  WriteControlsFileTo(ControlsFolder);
+  if (!ControlsLoaded || ControlsFolder[0] == '\0') return true;
+  return WriteControlsFileTo(ControlsFolder);
 }

@@ -18,6 +18,8 @@ int EndFile(FILE *file, long length) {
   return ftruncate(fileno(file), length) == 0 && fsync(fileno(file)) == 0 ? 0 : EOF;
 }
 
+void Pause(unsigned milliseconds) { usleep(milliseconds * 1000u); }
+
 ReplaceResult ReplaceInOneStep(const char *from, const char *to) {
   if (rename(from, to) == 0) return REPLACED;
   return errno == EACCES || errno == EPERM ? REPLACE_DENIED : REPLACE_FAILED;
@@ -27,5 +29,7 @@ void DebugLine(const char *line) { fputs(line, stderr); }
 
 }  // namespace
 
-ControlsFileOps controlsFileOps = {fopen,  fwrite, FlushToDisk,      EndFile,
-                                   fclose, ReplaceInOneStep, remove, DebugLine};
+FILE *OpenControlsPath(const char *path, const char *mode) { return fopen(path, mode); }
+
+ControlsFileOps controlsFileOps = {OpenControlsPath, fwrite, FlushToDisk, EndFile,  fclose,
+                                   ReplaceInOneStep, remove, DebugLine,   Pause};

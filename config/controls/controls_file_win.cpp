@@ -1,11 +1,17 @@
-// The controls file's operations on Windows: the data flushed to the disk
-// after the writes, the new file moved over the old one in one step (a move
-// refused with ERROR_ACCESS_DENIED told apart, for the write in place), and
-// the diagnostics on the debugger output.
+// The controls file's operations on Windows: files opened by their wide
+// names, the data flushed to the disk after the writes, the new file moved
+// over the old one in one step (a move refused with ERROR_ACCESS_DENIED or
+// for another program's hold told apart, for the retry and the write in
+// place), and the diagnostics on the debugger output.
 #include <windows.h>
 #include <io.h>
 
 #include "config/controls/controls_file.h"
+#include "config/shell/wide_text.h"
+
+FILE *OpenControlsPath(const char *path, const char *mode) {
+  return _wfopen(Widen(path).c_str(), Widen(mode).c_str());
+}
 
 namespace {
 
@@ -25,13 +31,24 @@ int EndFile(FILE *file, long length) {
 }
 
 ReplaceResult ReplaceInOneStep(const char *from, const char *to) {
-  if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return REPLACED;
-  return GetLastError() == ERROR_ACCESS_DENIED ? REPLACE_DENIED : REPLACE_FAILED;
+  if (MoveFileExW(Widen(from).c_str(), Widen(to).c_str(),
+                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return REPLACED;
+  switch (GetLastError()) {
+    case ERROR_ACCESS_DENIED: return REPLACE_DENIED;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION: return REPLACE_BUSY;
+    default: return REPLACE_FAILED;
+  }
 }
 
-void DebugLine(const char *line) { OutputDebugStringA(line); }
+int RemoveFile(const char *path) { return _wremove(Widen(path).c_str()); }
+
+void DebugLine(const char *line) { DebugOut(line); }
+
+void Pause(unsigned milliseconds) { Sleep(milliseconds); }
 
 }  // namespace
 
-ControlsFileOps controlsFileOps = {fopen,  fwrite, FlushToDisk,      EndFile,
-                                   fclose, ReplaceInOneStep, remove, DebugLine};
+ControlsFileOps controlsFileOps = {OpenControlsPath, fwrite,           FlushToDisk, EndFile, fclose,
+                                   ReplaceInOneStep, RemoveFile, DebugLine,   Pause};

@@ -21,6 +21,7 @@
 #include "config/shell/settings_record.h"
 #include "config/shell/settings_store.h"
 #include "config/shell/vlmconfig.h"
+#include "config/shell/wide_text.h"
 
 int capturePeriod;
 int captureResolution;
@@ -66,7 +67,7 @@ const CommandControls kCommands[COMMAND_COUNT] = {
     {1090, 1121, "W prawo"},
 };
 
-PROPSHEETPAGEA pageDescription;
+PROPSHEETPAGEW pageDescription;
 
 HWND pageWindow;
 bool cancelWasEnabled;
@@ -130,17 +131,17 @@ void InitializePage(HWND page) {
     input_shutdown();
   }
 
-  SetDlgItemTextA(page, IDC_MANUAL_NOTE, "Przyciski opisane są w instrukcji do VLMSAGA.");
-  SetDlgItemTextA(page, IDC_DEFAULTS, "Domyślne ustawienia");
-  SetDlgItemTextA(page, IDC_CONTROL_TYPE, "Typ kontroli");
-  SetDlgItemTextA(page, IDC_KEYBOARD, "Klawiatura");
-  SetDlgItemTextA(page, IDC_CONTROLLER, "Kontroler");
-  SetDlgItemTextA(page, IDC_DIRECTIONS, "P. kierunkowe");
-  for (const CommandControls &c : kCommands) SetDlgItemTextA(page, c.label, c.text);
+  SetDlgItemUtf8(page, IDC_MANUAL_NOTE, "Przyciski opisane są w instrukcji do VLMSAGA.");
+  SetDlgItemUtf8(page, IDC_DEFAULTS, "Domyślne ustawienia");
+  SetDlgItemUtf8(page, IDC_CONTROL_TYPE, "Typ kontroli");
+  SetDlgItemUtf8(page, IDC_KEYBOARD, "Klawiatura");
+  SetDlgItemUtf8(page, IDC_CONTROLLER, "Kontroler");
+  SetDlgItemUtf8(page, IDC_DIRECTIONS, "P. kierunkowe");
+  for (const CommandControls &c : kCommands) SetDlgItemUtf8(page, c.label, c.text);
 
   sheetWindow = GetParent(page);
   RefreshControlsPage(page);
-  SetDlgItemTextA(page, IDC_PROMPT, kIdlePrompt);
+  SetDlgItemUtf8(page, IDC_PROMPT, kIdlePrompt);
   CheckDlgButton(page, IDC_KEYBOARD, BST_UNCHECKED);
   CheckDlgButton(page, IDC_CONTROLLER, BST_UNCHECKED);
   {
@@ -182,7 +183,7 @@ void OnButton(int id) {
 
 void StartCapture(int command) {
   captureCommand = command;
-  SetDlgItemTextA(pageWindow, IDC_PROMPT, kCapturePrompt);
+  SetDlgItemUtf8(pageWindow, IDC_PROMPT, kCapturePrompt);
   EnableSheetButton(IDCANCEL, false);
   EnableSheetButton(IDOK, false);
   EnablePageControl(IDC_DEFAULTS, false);
@@ -206,7 +207,7 @@ void FinishCapture() {
     InterlockedExchange(&captureEnding, 1);
     input_shutdown();
   }
-  SetDlgItemTextA(pageWindow, IDC_PROMPT, kIdlePrompt);
+  SetDlgItemUtf8(pageWindow, IDC_PROMPT, kIdlePrompt);
   // Park the focus, so that a click on any box, the same one included,
   // starts the next capture. Focus outside the page (the tab strip, when
   // the user changes tabs) stays where the user put it.
@@ -214,7 +215,7 @@ void FinishCapture() {
   if (focus == nullptr || focus == pageWindow || IsChild(pageWindow, focus)) {
     HWND park = GetDlgItem(pageWindow, IDC_FOCUS_PARK);
     SetFocus(park);
-    if (park == nullptr || GetFocus() != park) OutputDebugStringA("Could not change focus.\n");
+    if (park == nullptr || GetFocus() != park) DebugOut("Could not change focus.\n");
   }
   InterlockedExchange(&captureActive, 0);
   EnableSheetButton(IDCANCEL, cancelWasEnabled);
@@ -253,15 +254,15 @@ void CreateControlsPage(HINSTANCE instance) {
   captureResolution = 25;
   input_set_device_layer(input_directinput_layer());
 
-  pageDescription.dwSize = PROPSHEETPAGEA_V1_SIZE;
+  pageDescription.dwSize = PROPSHEETPAGEW_V1_SIZE;
   pageDescription.dwFlags = PSP_USETITLE | PSP_USECALLBACK;
   pageDescription.hInstance = instance;
-  pageDescription.pszTemplate = MAKEINTRESOURCEA(129);
+  pageDescription.pszTemplate = MAKEINTRESOURCEW(129);
   pageDescription.pfnDlgProc = ControlsPageProc;
-  pageDescription.pszTitle = "Wejście";
+  pageDescription.pszTitle = L"Wejście";
   pageDescription.lParam = reinterpret_cast<LPARAM>(&settings);
   pageDescription.pfnCallback = AllowPageCallback;
-  pageHandles[PAGE_CONTROLS] = CreatePropertySheetPageA(&pageDescription);
+  pageHandles[PAGE_CONTROLS] = CreatePropertySheetPageW(&pageDescription);
 }
 
 INT_PTR CALLBACK ControlsPageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -296,7 +297,7 @@ INT_PTR CALLBACK ControlsPageProc(HWND window, UINT message, WPARAM wParam, LPAR
 void RefreshControlsPage(HWND page) {
   char name[12];
   for (int m = 0; m < COMMAND_COUNT; ++m)
-    if (AssignedKeyName(name, m)) SetDlgItemTextA(page, kCommands[m].box, name);
+    if (AssignedKeyName(name, m)) SetDlgItemUtf8(page, kCommands[m].box, name);
   CheckDlgButton(page, IDC_KEYBOARD, BST_UNCHECKED);
   CheckDlgButton(page, IDC_CONTROLLER, BST_UNCHECKED);
   CheckDlgButton(page, ControlType == CONTROL_CONTROLLER ? IDC_CONTROLLER : IDC_KEYBOARD,
@@ -316,7 +317,7 @@ bool StartCaptureTimer() {
 void StopCaptureTimer() {
   if (captureTimer != 0) {
     if (timeKillEvent(captureTimer) != TIMERR_NOERROR)
-      OutputDebugStringA("Timer did not exit.\n");
+      DebugOut("Timer did not exit.\n");
     captureTimer = 0;
   }
   timerRunning = false;
@@ -331,7 +332,7 @@ void EndCapture() {
   // On the timer thread (inside a tick, holding inputLock): the library is
   // left alone from now on and the window thread does the rest.
   if (InterlockedExchange(&captureEnding, 1) == 1) return;
-  PostMessageA(pageWindow, WM_CAPTURE_ASSIGNED, static_cast<WPARAM>(captureNumber), 0);
+  PostMessageW(pageWindow, WM_CAPTURE_ASSIGNED, static_cast<WPARAM>(captureNumber), 0);
 }
 
 void CALLBACK CaptureTick(UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {
@@ -346,7 +347,7 @@ void CALLBACK CaptureTick(UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {
         char line[256];
         snprintf(line, sizeof line, "********Keycode received, code %i, key %s\n", code,
                  KeyName(code));
-        OutputDebugStringA(line);
+        DebugOut(line);
         EndCapture();
       }
     }

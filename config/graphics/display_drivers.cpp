@@ -8,6 +8,7 @@
 
 #include "config/shell/summary_page.h"
 #include "config/shell/vlmconfig.h"
+#include "config/shell/wide_text.h"
 
 static_assert(sizeof(D3DDEVICEDESC) == sizeof(DeviceDescription), "device description layout");
 static_assert(offsetof(D3DDEVICEDESC, dwFlags) == offsetof(DeviceDescription, dwFlags), "device description layout");
@@ -21,6 +22,11 @@ DirectDrawCreateFunction DirectDrawCreateFn = DirectDrawCreate;
 DirectDrawEnumerateFunction DirectDrawEnumerateFn = DirectDrawEnumerateA;
 
 namespace {
+
+// DirectDraw and Direct3D give their names in the ANSI code page only (the
+// wide DirectDrawEnumerateW is documented for Windows CE alone): kept as
+// UTF-8, converted from that code page.
+char* CopySystemText(const char* ansi) { return CopyDisplayText(FromAnsi(ansi).c_str()); }
 
 const char RETRY_MESSAGE[] = "Przed ponownym uruchomieniem VLMConfig.exe proszę sprawdzić sterowniki DirectX 6.1.";
 const char NO_DIRECTX_61[] = "Make sure DirectX 6.1 is installed.";
@@ -58,8 +64,8 @@ HRESULT CALLBACK DeviceCallback(GUID* guid, char* description, char* name, D3DDE
     if (driver->deviceCount >= MAX_DISPLAY_DEVICES) return D3DENUMRET_CANCEL;
     DeviceEntry& device = driver->devices[driver->deviceCount];
     if (guid) device.guid = *guid;
-    device.description = CopyDisplayText(description);
-    device.name = CopyDisplayText(name);
+    device.description = CopySystemText(description);
+    device.name = CopySystemText(name);
     CopyDescription(device.hardwareDescription, hardware);
     CopyDescription(device.emulationDescription, emulation);
     device.tested = 0;
@@ -73,8 +79,8 @@ BOOL CALLBACK DriverCallback(GUID* guid, char* description, char* name, void*) {
     DisplayDriverEntry& driver = displayDrivers.entries[displayDrivers.count];
     std::memset(static_cast<void*>(&driver), 0, sizeof driver);
     if (guid) driver.guid = *guid;
-    driver.description = CopyDisplayText(description);
-    driver.name = CopyDisplayText(name);
+    driver.description = CopySystemText(description);
+    driver.name = CopySystemText(name);
 
     // A driver whose DirectDraw object cannot be made stays in the list
     // with no devices and no modes.
@@ -133,26 +139,26 @@ void TestDevice(IDirectDraw4* directDraw, DisplayDriverEntry& driver) {
     Release(primary);
 }
 
-const char TEST_WINDOW_CLASS[] = "VLMConfigDisplayTest";
+const wchar_t TEST_WINDOW_CLASS[] = L"VLMConfigDisplayTest";
 
 // A black top-level window over the whole screen, for the exclusive
 // full-screen test of one driver.
 HWND CreateTestWindow() {
-    HINSTANCE instance = GetModuleHandleA(nullptr);
-    WNDCLASSA windowClass;
-    if (!GetClassInfoA(instance, TEST_WINDOW_CLASS, &windowClass)) {
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSW windowClass;
+    if (!GetClassInfoW(instance, TEST_WINDOW_CLASS, &windowClass)) {
         std::memset(&windowClass, 0, sizeof windowClass);
-        windowClass.lpfnWndProc = DefWindowProcA;
+        windowClass.lpfnWndProc = DefWindowProcW;
         windowClass.hInstance = instance;
         windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
         windowClass.lpszClassName = TEST_WINDOW_CLASS;
-        if (!RegisterClassA(&windowClass)) return nullptr;
+        if (!RegisterClassW(&windowClass)) return nullptr;
     }
-    return CreateWindowExA(0, TEST_WINDOW_CLASS, "", WS_POPUP | WS_VISIBLE, 0, 0, GetSystemMetrics(SM_CXSCREEN),
+    return CreateWindowExW(0, TEST_WINDOW_CLASS, L"", WS_POPUP | WS_VISIBLE, 0, 0, GetSystemMetrics(SM_CXSCREEN),
                            GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr, instance, nullptr);
 }
 
-bool SameMode(const DEVMODEA& a, const DEVMODEA& b) {
+bool SameMode(const DEVMODEW& a, const DEVMODEW& b) {
     return a.dmPelsWidth == b.dmPelsWidth && a.dmPelsHeight == b.dmPelsHeight && a.dmBitsPerPel == b.dmBitsPerPel;
 }
 
@@ -173,10 +179,10 @@ void FreeDisplayDrivers() {
 
 int TestDisplayDriver(HWND window, DisplayDriverEntry& driver) {
     // The desktop's mode, to make sure it is back once the test is over.
-    DEVMODEA desktopMode;
+    DEVMODEW desktopMode;
     std::memset(&desktopMode, 0, sizeof desktopMode);
     desktopMode.dmSize = sizeof desktopMode;
-    bool desktopModeKnown = EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &desktopMode) != FALSE;
+    bool desktopModeKnown = EnumDisplaySettingsW(nullptr, ENUM_CURRENT_SETTINGS, &desktopMode) != FALSE;
     bool modeSet = false;
 
     // The list keeps 16 zero bytes for the primary driver, which
@@ -211,12 +217,12 @@ int TestDisplayDriver(HWND window, DisplayDriverEntry& driver) {
     // virtual desktop it can lose a race with the desktop's own resize:
     // either way the user would be left with another screen than before.
     if (modeSet && desktopModeKnown) {
-        DEVMODEA now;
+        DEVMODEW now;
         std::memset(&now, 0, sizeof now);
         now.dmSize = sizeof now;
-        if (!EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &now) || !SameMode(now, desktopMode)) {
+        if (!EnumDisplaySettingsW(nullptr, ENUM_CURRENT_SETTINGS, &now) || !SameMode(now, desktopMode)) {
             desktopMode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT | DM_BITSPERPEL;
-            ChangeDisplaySettingsA(&desktopMode, 0);
+            ChangeDisplaySettingsW(&desktopMode, 0);
         }
     }
     return result;
@@ -243,7 +249,7 @@ bool TestDisplayDrivers(HWND sheet, SettingsRecord& settings) {
             // and would drop a Cancel pressed now, and the message box's own
             // loop dispatches whatever was posted before it. Posted after the
             // box, the press reaches the sheet once it runs, and closes it.
-            PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+            PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
             return false;
         }
         if (driver->selectedDevice >= 0 && driver->selectedDevice < MAX_DISPLAY_DEVICES)

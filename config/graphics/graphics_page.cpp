@@ -10,6 +10,7 @@
 #include "config/resources/resource.h"
 #include "config/shell/settings_record.h"
 #include "config/shell/vlmconfig.h"
+#include "config/shell/wide_text.h"
 
 namespace {
 
@@ -84,12 +85,18 @@ const ButtonControl PAGE_BUTTONS[] = {
     {IDC_HIGH_RES_FONT, &GraphicsPageControls::highResFont},
 };
 
-PROPSHEETPAGEA pageDescription;
+PROPSHEETPAGEW pageDescription;
 SettingsRecord* pageSettings;
 int currentDriver;  // the driver last shown or chosen in the driver list
 
 LRESULT ItemMessage(HWND page, int id, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
-    return SendDlgItemMessageA(page, id, message, wParam, lParam);
+    return SendDlgItemMessageW(page, id, message, wParam, lParam);
+}
+
+// Adds a UTF-8 text to a list.
+LRESULT AddItem(HWND page, int id, const char* text) {
+    std::wstring wide = Widen(text);
+    return ItemMessage(page, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str()));
 }
 
 // The controls as they stand; the mark texts are not read back.
@@ -114,15 +121,14 @@ void FillRendererList(HWND page, const GraphicsPageControls& controls) {
     ItemMessage(page, IDC_RENDERER_LIST, CB_RESETCONTENT);
     for (int i = 0; i < controls.rendererItemCount; i++) {
         int renderer = controls.rendererItems[i];
-        LRESULT position = ItemMessage(page, IDC_RENDERER_LIST, CB_ADDSTRING, 0,
-                                       reinterpret_cast<LPARAM>(RendererNames[renderer]));
+        LRESULT position = AddItem(page, IDC_RENDERER_LIST, RendererNames[renderer]);
         if (position >= 0) ItemMessage(page, IDC_RENDERER_LIST, CB_SETITEMDATA, position, renderer);
     }
 }
 
 void WriteMarks(HWND page, const GraphicsPageControls& controls) {
     for (int bit = 0; bit < FEATURE_COUNT; bit++)
-        if (controls.marks[bit]) SetDlgItemTextA(page, IDC_FIRST_FEATURE_MARK + 2 * bit, controls.marks[bit]);
+        if (controls.marks[bit]) SetDlgItemUtf8(page, IDC_FIRST_FEATURE_MARK + 2 * bit, controls.marks[bit]);
 }
 
 void StoreControls(HWND page, const GraphicsPageControls& controls, bool rendererListChanged) {
@@ -170,9 +176,9 @@ void OnDriverChanged(HWND page) {
     WarnUntestedDriver();
 }
 
-void OnInitDialog(HWND page, const PROPSHEETPAGEA* description) {
+void OnInitDialog(HWND page, const PROPSHEETPAGEW* description) {
     pageSettings = reinterpret_cast<SettingsRecord*>(description->lParam);
-    for (const ControlText& t : PAGE_TEXTS) SetDlgItemTextA(page, t.id, t.text);
+    for (const ControlText& t : PAGE_TEXTS) SetDlgItemUtf8(page, t.id, t.text);
     FillGraphicsPage(page);
     WarnUntestedDriver();
 }
@@ -181,20 +187,20 @@ void OnInitDialog(HWND page, const PROPSHEETPAGEA* description) {
 
 void CreateGraphicsPage(HINSTANCE instance) {
     std::memset(&pageDescription, 0, sizeof pageDescription);
-    pageDescription.dwSize = PROPSHEETPAGEA_V1_SIZE;
+    pageDescription.dwSize = PROPSHEETPAGEW_V1_SIZE;
     pageDescription.dwFlags = PSP_USETITLE;
     pageDescription.hInstance = instance;
-    pageDescription.pszTemplate = MAKEINTRESOURCEA(IDD_GRAPHICS);
+    pageDescription.pszTemplate = MAKEINTRESOURCEW(IDD_GRAPHICS);
     pageDescription.pfnDlgProc = GraphicsPageProc;
-    pageDescription.pszTitle = "Grafika";
+    pageDescription.pszTitle = L"Grafika";
     pageDescription.lParam = reinterpret_cast<LPARAM>(&settings);
-    pageHandles[PAGE_GRAPHICS] = CreatePropertySheetPageA(&pageDescription);
+    pageHandles[PAGE_GRAPHICS] = CreatePropertySheetPageW(&pageDescription);
 }
 
 INT_PTR CALLBACK GraphicsPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG:
-        OnInitDialog(page, reinterpret_cast<const PROPSHEETPAGEA*>(lParam));
+        OnInitDialog(page, reinterpret_cast<const PROPSHEETPAGEW*>(lParam));
         break;
     case WM_NOTIFY:
         if (!pageSettings) break;
@@ -236,8 +242,7 @@ void FillGraphicsPage(HWND page) {
 
     ItemMessage(page, IDC_DRIVER_LIST, CB_RESETCONTENT);
     for (int i = 0; i < ListedGraphicsDrivers(settings); i++)
-        ItemMessage(page, IDC_DRIVER_LIST, CB_ADDSTRING, 0,
-                    reinterpret_cast<LPARAM>(DisplayDriverAt(settings, i)->description));
+        AddItem(page, IDC_DRIVER_LIST, DisplayDriverAt(settings, i)->description);
     ItemMessage(page, IDC_DRIVER_LIST, CB_SETCURSEL, controls.driverSelection);
     currentDriver = controls.driverSelection;
 

@@ -5,12 +5,13 @@
 #include <dinput.h>
 
 #include "config/input/input_devices.h"
+#include "config/shell/wide_text.h"
 
 namespace {
 
 struct DirectInputDevice {
-  IDirectInputDeviceA *device;
-  IDirectInputDevice2A *device2;  // controllers only: it has Poll
+  IDirectInputDeviceW *device;
+  IDirectInputDevice2W *device2;  // controllers only: it has Poll
 };
 
 DirectInputDevice *Get(InputDevice *d) { return reinterpret_cast<DirectInputDevice *>(d); }
@@ -26,7 +27,7 @@ class DirectInputLayer : public InputDeviceLayer {
  public:
   uint32_t create(void *instance, uint32_t version) override {
     direct_input_ = nullptr;
-    return Result(DirectInputCreateA(static_cast<HINSTANCE>(instance), version, &direct_input_,
+    return Result(DirectInputCreateW(static_cast<HINSTANCE>(instance), version, &direct_input_,
                                      nullptr));
   }
 
@@ -48,12 +49,12 @@ class DirectInputLayer : public InputDeviceLayer {
     const GUID &guid = kind == INPUT_DEVICE_KEYBOARD ? GUID_SysKeyboard
                        : kind == INPUT_DEVICE_MOUSE  ? GUID_SysMouse
                                                      : *static_cast<const GUID *>(id);
-    IDirectInputDeviceA *device = nullptr;
+    IDirectInputDeviceW *device = nullptr;
     HRESULT hr = direct_input_->CreateDevice(guid, &device, nullptr);
     if (hr != DI_OK) return Result(hr);
     DirectInputDevice *wrapper = new DirectInputDevice{device, nullptr};
     if (kind == INPUT_DEVICE_JOYSTICK)
-      device->QueryInterface(IID_IDirectInputDevice2A,
+      device->QueryInterface(IID_IDirectInputDevice2W,
                              reinterpret_cast<void **>(&wrapper->device2));
     *out = reinterpret_cast<InputDevice *>(wrapper);
     return DI_OK;
@@ -137,7 +138,7 @@ class DirectInputLayer : public InputDeviceLayer {
   }
 
   uint32_t milliseconds() override { return timeGetTime(); }
-  void debug_output(const char *line) override { OutputDebugStringA(line); }
+  void debug_output(const char *line) override { OutputDebugStringW(Widen(line).c_str()); }
 
  private:
   struct Enumeration {
@@ -145,14 +146,14 @@ class DirectInputLayer : public InputDeviceLayer {
     void *context;
   };
 
-  static BOOL CALLBACK Offered(LPCDIDEVICEINSTANCEA instance, LPVOID context) {
+  static BOOL CALLBACK Offered(LPCDIDEVICEINSTANCEW instance, LPVOID context) {
     Enumeration *e = static_cast<Enumeration *>(context);
     GUID id = instance->guidInstance;
     e->found(e->context, &id);
     return DIENUM_CONTINUE;
   }
 
-  IDirectInputA *direct_input_ = nullptr;
+  IDirectInputW *direct_input_ = nullptr;
 };
 
 DirectInputLayer directInputLayer;

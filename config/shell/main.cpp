@@ -14,15 +14,16 @@
 #include "config/shell/settings_store.h"
 #include "config/shell/summary_page.h"
 #include "config/shell/system_info.h"
+#include "config/shell/wide_text.h"
 #include "config/sound_page/sound_page.h"
 
 // The sheet and its pages use the structures of the first common-controls
 // version, which every Windows since 95 understands.
 #if !defined(_WIN64)
-static_assert(offsetof(PROPSHEETHEADERA, pfnCallback) +
+static_assert(offsetof(PROPSHEETHEADERW, pfnCallback) +
                       sizeof(PFNPROPSHEETCALLBACK) == 40,
               "version-1 sheet header");
-static_assert(offsetof(PROPSHEETPAGEA, pcRefParent) + sizeof(UINT *) == 40,
+static_assert(offsetof(PROPSHEETPAGEW, pcRefParent) + sizeof(UINT *) == 40,
               "version-1 page description");
 #endif
 
@@ -40,16 +41,16 @@ const PageCreator PageCreators[PAGE_COUNT] = {
 
 namespace {
 
-PROPSHEETHEADERA sheetHeader;
-char sheetCaption[64];
+PROPSHEETHEADERW sheetHeader;
+wchar_t sheetCaption[64];
 
 }  // namespace
 
 void ShowError(const char *text) {
-  MessageBoxA(nullptr, text, "Błąd", MB_ICONERROR | MB_TASKMODAL | MB_TOPMOST);
+  MessageBoxW(nullptr, Widen(text).c_str(), L"Błąd", MB_ICONERROR | MB_TASKMODAL | MB_TOPMOST);
 }
 
-UINT CALLBACK AllowPageCallback(HWND, UINT message, LPPROPSHEETPAGEA) {
+UINT CALLBACK AllowPageCallback(HWND, UINT message, LPPROPSHEETPAGEW) {
   return message == PSPCB_CREATE ? 1 : 0;
 }
 
@@ -71,15 +72,15 @@ void FreeDevices() {
 }
 
 int BuildSheetHeader(HINSTANCE instance) {
-  lstrcpyA(sheetCaption, "Konfiguracja Velmora® Saga");
-  lstrcatA(sheetCaption, " v1.00");
+  lstrcpyW(sheetCaption, L"Konfiguracja Velmora® Saga");
+  lstrcatW(sheetCaption, L" v1.00");
 
   ZeroMemory(&sheetHeader, sizeof sheetHeader);
-  sheetHeader.dwSize = PROPSHEETHEADERA_V1_SIZE;
+  sheetHeader.dwSize = PROPSHEETHEADERW_V1_SIZE;
   sheetHeader.dwFlags = PSH_USEICONID | PSH_NOAPPLYNOW;
   sheetHeader.hwndParent = nullptr;
   sheetHeader.hInstance = instance;
-  sheetHeader.pszIcon = MAKEINTRESOURCEA(132);
+  sheetHeader.pszIcon = MAKEINTRESOURCEW(132);
   sheetHeader.pszCaption = sheetCaption;
   sheetHeader.nPages = PAGE_COUNT;
   sheetHeader.nStartPage = 0;
@@ -105,9 +106,9 @@ int InitializeConfiguration(HINSTANCE instance) {
   return BuildSheetHeader(instance);
 }
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
   RestrictDllSearch();
-  HANDLE mutex = CreateMutexA(nullptr, TRUE, "BAI Application Setup");
+  HANDLE mutex = CreateMutexW(nullptr, TRUE, L"BAI Application Setup");
   appInstance = instance;
 
   DWORD exitCode = GetLastError();
@@ -115,7 +116,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     InitCommonControls();
     exitCode |= static_cast<DWORD>(InitializeConfiguration(instance));
     if (exitCode == 0) {
-      INT_PTR closed = PropertySheetA(&sheetHeader);
+      INT_PTR closed = PropertySheetW(&sheetHeader);
       sheetWindow = nullptr;  // gone with the sheet
       if (SaveAfterSheet(closed)) exitCode = static_cast<DWORD>(SaveSettings());
       FreeDevices();

@@ -11,17 +11,18 @@ enum { REGISTRY_KEY_MISSING = 16 };
 int CheckRegistryKeys();
 void LoadSettings();
 int SaveSettings();
-// Copies AppPath into the buffer; the buffer is unchanged when it cannot be
-// read. The text is always zero-terminated within the buffer.
+// Copies AppPath into the buffer, as UTF-8; the buffer is unchanged when it
+// cannot be read or does not fit. The text is always zero-terminated within
+// the buffer.
 void ReadAppPath(char *buffer, uint32_t size);
 void ReadDataDrive(char *buffer, uint32_t size);
 int WriteDataDrive(const char *drive);
 void FindDataDrive();
 
 #if defined(_WIN32)
-// The drive-type query used by FindDataDrive (GetDriveTypeA), replaceable so
+// The drive-type query used by FindDataDrive (GetDriveTypeW), replaceable so
 // that tests can stand in a CD-ROM drive.
-typedef unsigned(__stdcall *DriveTypeQuery)(const char *root);
+typedef unsigned(__stdcall *DriveTypeQuery)(const wchar_t *root);
 extern DriveTypeQuery QueryDriveType;
 
 // Where the store's diagnostics go (the debugger output); replaceable so that

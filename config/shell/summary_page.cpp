@@ -14,12 +14,13 @@
 #include "config/shell/summary_texts.h"
 #include "config/shell/system_info.h"
 #include "config/shell/vlmconfig.h"
+#include "config/shell/wide_text.h"
 
 int32_t sheetX, sheetY, sheetWidth, sheetHeight;
 
 namespace {
 
-PROPSHEETPAGEA summaryPage;
+PROPSHEETPAGEW summaryPage;
 SettingsRecord *summaryRecord;
 bool defaultsForced;
 bool sheetApplied;
@@ -45,7 +46,8 @@ const ControlText kLabels[] = {
 };
 
 void SetText(HWND page, int id, const char *text) {
-  SendDlgItemMessageA(page, id, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+  std::wstring wide = Widen(text);
+  SendDlgItemMessageW(page, id, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()));
 }
 
 void CentreSheet() {
@@ -82,7 +84,7 @@ void ShowDeviceTexts(HWND page) {
   SetText(page, 1024, systemInfo.memoryText);
 }
 
-void InitSummaryPage(HWND page, const PROPSHEETPAGEA *description) {
+void InitSummaryPage(HWND page, const PROPSHEETPAGEW *description) {
   sheetWindow = GetParent(page);
   summaryRecord = reinterpret_cast<SettingsRecord *>(description->lParam);
 
@@ -132,13 +134,13 @@ INT_PTR CALLBACK SummaryPageProc(HWND page, UINT message, WPARAM,
                                  LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG:
-      InitSummaryPage(page, reinterpret_cast<const PROPSHEETPAGEA *>(lParam));
+      InitSummaryPage(page, reinterpret_cast<const PROPSHEETPAGEW *>(lParam));
       return FALSE;
     case WM_NOTIFY: {
       const NMHDR *header = reinterpret_cast<const NMHDR *>(lParam);
       if (header->code == static_cast<UINT>(PSN_SETACTIVE)) {
         ShowDeviceTexts(page);
-        SetWindowLongPtrA(page, DWLP_MSGRESULT, 0);
+        SetWindowLongPtrW(page, DWLP_MSGRESULT, 0);
         return TRUE;
       }
       // The sheet sends PSN_APPLY to every page when OK is pressed; the
@@ -155,14 +157,14 @@ void CreateSummaryPage(HINSTANCE instance) {
   defaultsForced = false;
   sheetApplied = false;
   sheetClosing = false;
-  summaryPage.dwSize = PROPSHEETPAGEA_V1_SIZE;
+  summaryPage.dwSize = PROPSHEETPAGEW_V1_SIZE;
   summaryPage.dwFlags = PSP_USETITLE | PSP_USECALLBACK;
   summaryPage.hInstance = instance;
-  summaryPage.pszTemplate = MAKEINTRESOURCEA(101);
+  summaryPage.pszTemplate = MAKEINTRESOURCEW(101);
   summaryPage.pfnDlgProc = SummaryPageProc;
-  summaryPage.pszTitle = "Obecne ustawienia";
+  summaryPage.pszTitle = L"Obecne ustawienia";
   summaryPage.lParam = reinterpret_cast<LPARAM>(&settings);
   summaryPage.pfnCallback = AllowPageCallback;
-  pageHandles[PAGE_SUMMARY] = CreatePropertySheetPageA(&summaryPage);
+  pageHandles[PAGE_SUMMARY] = CreatePropertySheetPageW(&summaryPage);
   FindDataDrive();
 }

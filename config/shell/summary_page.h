@@ -20,7 +20,7 @@ extern int32_t sheetX, sheetY, sheetWidth, sheetHeight;
 // is disabled unless the display tests are already closing the sheet).
 bool SheetWasApplied();
 bool DefaultsWereForced();
-// Whether the settings are saved once PropertySheetA has returned `result`:
+// Whether the settings are saved once PropertySheetW has returned `result`:
 // after OK, after a failure of the sheet itself, and after forced
 // defaults.
 bool SaveAfterSheet(INT_PTR result);

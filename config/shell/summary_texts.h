@@ -4,7 +4,8 @@
 
 #include "config/shell/settings_record.h"
 
-enum { SUMMARY_TEXT_SIZE = 256 };
+// UTF-8: room for a MIDI port's whole name (MidiPortEntry).
+enum { SUMMARY_TEXT_SIZE = 400 };
 
 struct SummaryTexts {
   char displayDriver[SUMMARY_TEXT_SIZE];

@@ -148,7 +148,7 @@ void DetectMemory(SystemInfo *info) {
   uint64_t totalBytes;
   MemoryStatusEx statusEx = reinterpret_cast<MemoryStatusEx>(
       reinterpret_cast<void *>(GetProcAddress(
-          GetModuleHandleA("kernel32.dll"), "GlobalMemoryStatusEx")));
+          GetModuleHandleW(L"kernel32.dll"), "GlobalMemoryStatusEx")));
   MEMORYSTATUSEX extended;
   extended.dwLength = sizeof extended;
   if (statusEx && statusEx(&extended)) {

@@ -21,7 +21,7 @@ extern const PageCreator PageCreators[PAGE_COUNT];
 
 // Page callback of the summary and controls pages: allows creation.
 UINT CALLBACK AllowPageCallback(HWND window, UINT message,
-                                LPPROPSHEETPAGEA page);
+                                LPPROPSHEETPAGEW page);
 
 
 int InitializeConfiguration(HINSTANCE instance);

@@ -11,6 +11,7 @@
 #include "config/resources/resource.h"
 #include "config/shell/settings_record.h"
 #include "config/shell/vlmconfig.h"
+#include "config/shell/wide_text.h"
 #include "config/sound_page/sound_page_rules.h"
 
 namespace {
@@ -47,7 +48,7 @@ const struct {
 
 SettingsRecord *record = &settings;  // the page's creation parameter
 int testPosition;
-PROPSHEETPAGEA pageDescription;
+PROPSHEETPAGEW pageDescription;
 
 bool Checked(HWND page, int id) {
   return IsDlgButtonChecked(page, id) == BST_CHECKED;
@@ -60,11 +61,11 @@ void SetChecked(HWND page, int id, bool on) {
 SoundPageControls ControlState(HWND page) {
   SoundPageControls c = {};
   c.driverSelection =
-      (int32_t)SendDlgItemMessageA(page, IDC_DRIVER_LIST, CB_GETCURSEL, 0, 0);
+      (int32_t)SendDlgItemMessageW(page, IDC_DRIVER_LIST, CB_GETCURSEL, 0, 0);
   c.reverseChecked = Checked(page, IDC_REVERSE);
   c.eaxChecked = Checked(page, IDC_EAX);
   c.portSelection =
-      (int32_t)SendDlgItemMessageA(page, IDC_PORT_LIST, CB_GETCURSEL, 0, 0);
+      (int32_t)SendDlgItemMessageW(page, IDC_PORT_LIST, CB_GETCURSEL, 0, 0);
   c.reverbEnabled = IsWindowEnabled(GetDlgItem(page, IDC_REVERB)) != 0;
   c.reverbChecked = Checked(page, IDC_REVERB);
   c.chorusEnabled = IsWindowEnabled(GetDlgItem(page, IDC_CHORUS)) != 0;
@@ -73,7 +74,13 @@ SoundPageControls ControlState(HWND page) {
 }
 
 void ShowTestPosition(HWND page) {
-  SetDlgItemTextA(page, IDC_TEST, TestButtonTexts[testPosition]);
+  SetDlgItemUtf8(page, IDC_TEST, TestButtonTexts[testPosition]);
+}
+
+// Adds a UTF-8 text to a list.
+void AddItem(HWND page, int id, const char *text) {
+  std::wstring wide = Widen(text);
+  SendDlgItemMessageW(page, id, CB_ADDSTRING, 0, (LPARAM)wide.c_str());
 }
 
 // DirectSound's cooperative level takes the application's top-level
@@ -87,24 +94,23 @@ void FillSoundPage(HWND page) {
   SoundPageControls c = ControlState(page);
   FillSoundControls(s, c);
 
-  SendDlgItemMessageA(page, IDC_DRIVER_LIST, CB_RESETCONTENT, 0, 0);
-  SendDlgItemMessageA(page, IDC_PORT_LIST, CB_RESETCONTENT, 0, 0);
+  SendDlgItemMessageW(page, IDC_DRIVER_LIST, CB_RESETCONTENT, 0, 0);
+  SendDlgItemMessageW(page, IDC_PORT_LIST, CB_RESETCONTENT, 0, 0);
   for (int32_t i = 0; i < s.soundDriverCount; i++) {
     const SoundDriverEntry *driver = SoundDriverAt(s.soundDrivers, s.soundDriverCount, i);
     if (!driver) break;
-    SendDlgItemMessageA(page, IDC_DRIVER_LIST, CB_ADDSTRING, 0,
-                        (LPARAM)(driver->description ? driver->description : ""));
+    AddItem(page, IDC_DRIVER_LIST, driver->description ? driver->description : "");
   }
-  SendDlgItemMessageA(page, IDC_DRIVER_LIST, CB_SETCURSEL, (WPARAM)c.driverSelection, 0);
+  SendDlgItemMessageW(page, IDC_DRIVER_LIST, CB_SETCURSEL, (WPARAM)c.driverSelection, 0);
 
   ShowTestPosition(page);
-  SetDlgItemTextA(page, IDC_REVERSE, "Głośniki odwrotnie");
+  SetDlgItemUtf8(page, IDC_REVERSE, "Głośniki odwrotnie");
   SetChecked(page, IDC_REVERSE, c.reverseChecked);
   SetChecked(page, IDC_EAX, c.eaxChecked);
 
   for (int32_t i = 0; i < s.midiPortCount && i < MAX_MIDI_PORTS; i++)
-    SendDlgItemMessageA(page, IDC_PORT_LIST, CB_ADDSTRING, 0, (LPARAM)s.midiPorts[i].name);
-  SendDlgItemMessageA(page, IDC_PORT_LIST, CB_SETCURSEL, (WPARAM)c.portSelection, 0);
+    AddItem(page, IDC_PORT_LIST, s.midiPorts[i].name);
+  SendDlgItemMessageW(page, IDC_PORT_LIST, CB_SETCURSEL, (WPARAM)c.portSelection, 0);
 
   EnableWindow(GetDlgItem(page, IDC_REVERB), c.reverbEnabled);
   SetChecked(page, IDC_REVERB, c.reverbChecked);
@@ -118,8 +124,8 @@ INT_PTR CALLBACK SoundPageProc(HWND page, UINT message, WPARAM wParam,
                                LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG: {
-      for (const auto &t : PageTexts) SetDlgItemTextA(page, t.id, t.text);
-      const PROPSHEETPAGEA *description = reinterpret_cast<const PROPSHEETPAGEA *>(lParam);
+      for (const auto &t : PageTexts) SetDlgItemUtf8(page, t.id, t.text);
+      const PROPSHEETPAGEW *description = reinterpret_cast<const PROPSHEETPAGEW *>(lParam);
       if (description && description->lParam)
         record = reinterpret_cast<SettingsRecord *>(description->lParam);
       SettingsRecord &s = *record;
@@ -178,14 +184,14 @@ INT_PTR CALLBACK SoundPageProc(HWND page, UINT message, WPARAM wParam,
 }
 
 void CreateSoundPage(HINSTANCE instance) {
-  PROPSHEETPAGEA &p = pageDescription;
-  p = PROPSHEETPAGEA();
-  p.dwSize = PROPSHEETPAGEA_V1_SIZE;
+  PROPSHEETPAGEW &p = pageDescription;
+  p = PROPSHEETPAGEW();
+  p.dwSize = PROPSHEETPAGEW_V1_SIZE;
   p.dwFlags = PSP_USETITLE;
   p.hInstance = instance;
-  p.pszTemplate = MAKEINTRESOURCEA(IDD_SOUND);
+  p.pszTemplate = MAKEINTRESOURCEW(IDD_SOUND);
   p.pfnDlgProc = SoundPageProc;
-  p.pszTitle = "Dźwięk";
+  p.pszTitle = L"Dźwięk";
   p.lParam = reinterpret_cast<LPARAM>(&settings);
-  pageHandles[PAGE_SOUND] = CreatePropertySheetPageA(&p);
+  pageHandles[PAGE_SOUND] = CreatePropertySheetPageW(&p);
 }

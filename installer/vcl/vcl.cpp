@@ -434,6 +434,25 @@ void TFileListBox::CreateHandle() {
 }
 
 // ---------------------------------------------------------------------------
+// System DLLs
+
+// Langmend runs as administrator from the player's Downloads folder. The
+// common controls and the common dialogs are no Known DLLs on every Windows
+// (and Wine's comdlg32 imports comctl32 by name): imported, or loaded by
+// name, a copy planted beside the installer would be taken. They are loaded
+// by the system folder's full path instead, the same version 5 controls an
+// import gives, so the window keeps its look.
+static void* SystemFunction(const wchar_t* dll, const char* name) {
+  wchar_t system[MAX_PATH];
+  const UINT n = GetSystemDirectoryW(system, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return nullptr;
+  const std::wstring path = std::wstring(system, n) + L"\\" + dll;
+  HMODULE module = GetModuleHandleW(path.c_str());
+  if (!module) module = LoadLibraryW(path.c_str());
+  return module ? reinterpret_cast<void*>(GetProcAddress(module, name)) : nullptr;
+}
+
+// ---------------------------------------------------------------------------
 // Open-file dialog
 
 bool TOpenDialog::Execute() {
@@ -457,7 +476,10 @@ bool TOpenDialog::Execute() {
   const DWORD cwdLength = NoChangeDir ? GetCurrentDirectoryA(MAX_PATH, cwd) : 0;
   const bool keepCwd = cwdLength > 0 && cwdLength < MAX_PATH;
   if (NoChangeDir) ofn.Flags |= OFN_NOCHANGEDIR;
-  const bool chosen = GetOpenFileNameA(&ofn) != FALSE;
+  typedef BOOL(WINAPI * OpenFileName)(OPENFILENAMEA*);
+  OpenFileName open =
+      reinterpret_cast<OpenFileName>(SystemFunction(L"comdlg32.dll", "GetOpenFileNameA"));
+  const bool chosen = open && open(&ofn) != FALSE;
   if (keepCwd) SetCurrentDirectoryA(cwd);
   if (!chosen) return false;
   FileName = file.data();
@@ -559,8 +581,13 @@ LRESULT TForm::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
 // TApplication
 
 void TApplication::Initialize() {
+  typedef BOOL(WINAPI * InitEx)(const INITCOMMONCONTROLSEX*);
+  typedef void(WINAPI * Init)();
+  InitEx initEx = reinterpret_cast<InitEx>(SystemFunction(L"comctl32.dll", "InitCommonControlsEx"));
   INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_PROGRESS_CLASS};
-  if (!InitCommonControlsEx(&icc)) InitCommonControls();
+  if (initEx && initEx(&icc)) return;
+  Init init = reinterpret_cast<Init>(SystemFunction(L"comctl32.dll", "InitCommonControls"));
+  if (init) init();
 }
 
 void TApplication::CreateForm(TForm* form) {

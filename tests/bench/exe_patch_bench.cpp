@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "installer/apply_exe_patch.h"
+#include "installer/patch/win/apply_exe_patch.h"
 #include "tests/bench/bench_clock.h"
 
 namespace {

@@ -8,10 +8,19 @@ e2e_begin
 TESTWIN="$VLM_BIN/tests/harness/testwin.exe"
 W="Okno próbne — zażółć"
 
-# A Polish Windows on the virtual desktop of the prefix.
+# The prefix's Windows (Polish, or English for harness_en_US) on the
+# virtual desktop of the prefix: its own code pages, and file names with
+# Polish letters, which need the glibc locale.
 expect_eq "virtual desktop size" "1024x768" "$(drv screen | cut -dx -f1-2)"
-expect_eq "ANSI code page" "REG_SZ 1250" \
+expect_eq "ANSI code page" "REG_SZ $(wine_expected_acp)" \
   "$(e2e_reg_query 'HKLM\System\CurrentControlSet\Control\Nls\CodePage' ACP)"
+expect_eq "OEM code page" "REG_SZ $(wine_expected_oemcp)" \
+  "$(e2e_reg_query 'HKLM\System\CurrentControlSet\Control\Nls\CodePage' OEMCP)"
+mkdir -p "$WINEPREFIX/drive_c/Żółta Gęś"
+printf 'x' >"$WINEPREFIX/drive_c/Żółta Gęś/plik.txt"
+(vlm_without_fds timeout -k 5 $((30 * VLM_E2E_SLOWDOWN)) $VLM_WINE cmd /c \
+  if exist 'C:\Żółta Gęś\plik.txt' echo found) </dev/null >"$E2E_TMP/found" 2>&1
+expect_eq "a Polish file name" "found" "$(tr -d '\r' <"$E2E_TMP/found")"
 
 e2e_start --dir "$VLM_BIN/tests/harness" "$TESTWIN"
 must drv wait-window "$W" 20000 >/dev/null
@@ -85,7 +94,10 @@ expect_eq "message box bytes" \
   "5a61bff3b3e62067ea9c6cb9206a619ff12e0a437a79206b6f6e74796e756f7761e63f" "$(tail -1 <<<"$box")"
 e2e_shot msgbox >/dev/null
 expect_eq "other caption" 1 "$(drv msgbox 300 --title Inny >/dev/null 2>&1; echo $?)"
-must drv msgbox-press text:Tak --title "Komunikat próbny"
+# The system's own buttons speak the prefix's language.
+yes=Tak
+[ "$VLM_WINE_LOCALE" = en_US ] && yes=Yes
+must drv msgbox-press "text:$yes" --title "Komunikat próbny"
 expect_eq "answer" "Odpowiedź: Tak" "$(drv gettext "$W" 112)"
 expect_eq "no message box" 1 "$(drv msgbox 300 >/dev/null 2>&1; echo $?)"
 
@@ -103,7 +115,7 @@ must drv wait-window "$S" 20000 >/dev/null
 # there and reads it back, as the wineserver reaches another process's
 # memory (misplaced under emulation unless mended).
 expect_eq "tab titles read from the sheet's process" "Strona pierwsza	5374726f6e61207069657277737a61
-Strona druga	5374726f6e61206472756761" "$(drv tabs "$S")"
+Strona druga — żółta	5374726f6e61206472756761209720bff3b37461" "$(drv tabs "$S")"
 expect_match "first page" $'\n210\tEdit\tve-\t' "$(drv list "$S" --page 0)"
 expect_eq "page not yet created" 1 "$(drv list "$S" --page 1 >/dev/null 2>&1; echo $?)"
 page=$(drv tab "$S" 1)
@@ -132,9 +144,17 @@ must e2e_reg_add "$K" Nazwa REG_SZ "Żółw"
 must e2e_reg_add "$K" Liczba REG_DWORD 640
 expect_eq "REG_SZ" "REG_SZ Żółw" "$(e2e_reg_query "$K" Nazwa)"
 expect_eq "REG_DWORD" "REG_DWORD 0x280" "$(e2e_reg_query "$K" Liczba)"
-printf 'REGEDIT4\r\n\r\n[%s]\r\n"Plik"="\xa3\xf3d\x9f"\r\n' "$K" >"$E2E_TMP/import.reg"
-must e2e_reg_import "$E2E_TMP/import.reg"
-expect_eq "imported (CP1250 file)" "REG_SZ Łódź" "$(e2e_reg_query "$K" Plik)"
+# A REGEDIT4 file is read in the ANSI code page: CP1250 only on a Polish
+# Windows. A version 5 file (UTF-16) reads the same everywhere.
+if [ "$VLM_WINE_LOCALE" = pl_PL ]; then
+  printf 'REGEDIT4\r\n\r\n[%s]\r\n"Plik"="\xa3\xf3d\x9f"\r\n' "$K" >"$E2E_TMP/import.reg"
+  must e2e_reg_import "$E2E_TMP/import.reg"
+  expect_eq "imported (CP1250 file)" "REG_SZ Łódź" "$(e2e_reg_query "$K" Plik)"
+fi
+printf '\xef\xbb\xbfWindows Registry Editor Version 5.00\r\n\r\n[%s]\r\n"Plik5"="Łódź"\r\n' "$K" |
+  iconv -f UTF-8 -t UTF-16LE >"$E2E_TMP/import5.reg"
+must e2e_reg_import "$E2E_TMP/import5.reg"
+expect_eq "imported (UTF-16 file)" "REG_SZ Łódź" "$(e2e_reg_query "$K" Plik5)"
 must e2e_reg_del "$K"
 expect_eq "deleted" 1 "$(e2e_reg_query "$K" Nazwa >/dev/null 2>&1; echo $?)"
 

@@ -3,7 +3,10 @@
 # its own persistent wineserver; all of it is stopped and removed at exit.
 # Every Wine run is bounded in time.
 #
-#   e2e_begin                      start; call first
+#   e2e_begin [--locale L]         start; call first. L: pl_PL (default: a
+#                                  Polish Windows) or en_US (an English one);
+#                                  VLM_WINE_LOCALE, set by vlm_e2e_test's
+#                                  LOCALE, is the default
 #   e2e_start [--dir D] [--timeout S] PROG [ARGS]   a program in the background
 #   e2e_wait_exit [SECS] [N]       prints the exit code of program N (default:
 #                                  the last started), or "timeout" (status 1)
@@ -68,6 +71,12 @@ _e2e_where() {
 }
 
 e2e_begin() {
+  while [ $# -gt 0 ]; do
+    case "$1" in
+      --locale) wine_use_locale "$2" || exit 1; shift 2 ;;
+      *) echo "e2e_begin: unknown option $1" >&2; exit 2 ;;
+    esac
+  done
   # E2E_TRACE=1: every command with the seconds elapsed, for slow or hung steps.
   if [ -n "${E2E_TRACE:-}" ]; then
     PS4='+ [${SECONDS}s] '
@@ -78,9 +87,10 @@ e2e_begin() {
   trap 'exit 1' TERM INT HUP
   mkdir -p "$VLM_ARTIFACTS"
   [ -f "$E2E_DRIVER" ] || fail "no driver program at $E2E_DRIVER (set VLM_BIN to the Windows build folder)"
-  # Without the glibc locale Wine still says code page 1250, but file names
-  # with Polish letters fail.
-  locale -a 2>/dev/null | grep -qi '^pl_PL\.utf-\?8$' || fail "the pl_PL.UTF-8 locale is missing (scripts/setup makes it)"
+  # Without the glibc locale Wine still names the locale's code page, but
+  # file names with Polish letters fail.
+  locale -a 2>/dev/null | grep -qi "^$VLM_WINE_LOCALE\.utf-\?8\$" ||
+    fail "the $VLM_WINE_LOCALE.UTF-8 locale is missing (scripts/setup makes it)"
   VLM_DISPLAY_NO_TRAP=1 vlm_display_start || fail "no X display"
   export WINEPREFIX="$VLM_WINE_ROOT/e2e/$E2E_NAME"
   E2E_PREFIX=$WINEPREFIX
@@ -106,7 +116,7 @@ e2e_begin() {
     done
   ) &
   E2E_WATCHDOG=$!
-  _e2e_say "e2e $E2E_NAME: prefix $WINEPREFIX, display $DISPLAY"
+  _e2e_say "e2e $E2E_NAME: prefix $WINEPREFIX ($VLM_WINE_LOCALE), display $DISPLAY"
 }
 
 _e2e_end() {

@@ -1,8 +1,13 @@
-# Sourced by the harness scripts: the environment of a Polish Windows under
-# Wine, and the prefix and server handling shared by every Wine run.
+# Sourced by the harness scripts: the environment of a Polish (or English)
+# Windows under Wine, and the prefix and server handling shared by every
+# Wine run.
 #
 #   VLM_WINE_ROOT     folder of the run's prefixes (base/, unit/, e2e copies)
-#   wine_base         path of the prepared prefix, made once per run
+#   VLM_WINE_LOCALE   the Windows the prefix stands for: pl_PL (default, ANSI
+#                     code page 1250, OEM 852) or en_US (1252, OEM 437)
+#   wine_base         path of the prepared prefix of that Windows, made once
+#                     per run (base/ for pl_PL, base-en_US/ for en_US)
+#   wine_use_locale LOCALE       switch the environment and wine_base to it
 #   wine_prepare_base            make the base prefix when it is missing
 #   wine_fresh_prefix DIR        a copy of the base prefix of one's own
 #   wine_server_start / _stop [PID]  the persistent wineserver of $WINEPREFIX
@@ -33,7 +38,6 @@ else
 fi
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-export LC_ALL=pl_PL.UTF-8
 unset LANGUAGE
 # An ALSA default device of type null: DirectSound then lists a driver and
 # plays silently.
@@ -41,8 +45,40 @@ export HOME="$VLM_WINE_ROOT/home"
 mkdir -p "$HOME"
 [ -f "$HOME/.asoundrc" ] || printf 'pcm.!default { type null }\nctl.!default { type hw card 0 }\n' > "$HOME/.asoundrc"
 
-wine_base="$VLM_WINE_ROOT/base"
-wine_base_recipe="$VLM_WINE_ARCH, virtual desktop, Marlett, elevation note seen"
+# Wine takes the Windows code pages from the Unix locale (LC_ALL), at every
+# process start: a prefix is made and used under one locale. The glibc
+# locale itself must exist (scripts/setup makes both): without it Wine
+# still names the code page, but file names outside ASCII fail.
+wine_use_locale() {
+  case "$1" in
+    pl_PL | en_US) ;;
+    *) echo "wine-env: no prefix recipe for the locale $1 (pl_PL, en_US)" >&2; return 1 ;;
+  esac
+  VLM_WINE_LOCALE=$1
+  export VLM_WINE_LOCALE
+  export LC_ALL=$1.UTF-8
+  if [ "$1" = pl_PL ]; then
+    wine_base="$VLM_WINE_ROOT/base"
+  else
+    wine_base="$VLM_WINE_ROOT/base-$1"
+  fi
+  wine_base_recipe="$VLM_WINE_ARCH, $1, virtual desktop, Marlett"
+}
+wine_use_locale "${VLM_WINE_LOCALE:-pl_PL}" || return 1 2>/dev/null || exit 1
+
+# The ANSI code page a prefix of the current locale reports.
+wine_expected_acp() {
+  case "$VLM_WINE_LOCALE" in
+    pl_PL) echo 1250 ;;
+    en_US) echo 1252 ;;
+  esac
+}
+wine_expected_oemcp() {
+  case "$VLM_WINE_LOCALE" in
+    pl_PL) echo 852 ;;
+    en_US) echo 437 ;;
+  esac
+}
 
 # Runs a command with no descriptors of ours beyond 0-2. Wine's server and
 # services outlive the command, and a pipe they inherit (a build tool's or a
@@ -72,10 +108,7 @@ wine_prepare_base() {
       (vlm_without_fds timeout 60 $VLM_WINE reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f) </dev/null >/dev/null 2>&1 &&
       # Wine has no "MS Sans Serif"; a condensed face comes closest to its
       # widths, so that texts fit the controls made for it.
-      (vlm_without_fds timeout 60 $VLM_WINE reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'MS Sans Serif' /d 'DejaVu Sans Condensed' /f) </dev/null >/dev/null 2>&1 &&
-      # Wine gives every process an elevated token: VLMConfig's one note
-      # about it counts as seen, so that no test meets the box.
-      (vlm_without_fds timeout 60 $VLM_WINE reg add 'HKCU\Software\Velmora Saga PL' /v VLMConfigElevatedNote /t REG_DWORD /d 1 /f) </dev/null >/dev/null 2>&1 ||
+      (vlm_without_fds timeout 60 $VLM_WINE reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'MS Sans Serif' /d 'DejaVu Sans Condensed' /f) </dev/null >/dev/null 2>&1 ||
       { echo "cannot set the virtual desktop" >&2; exit 1; }
     (vlm_without_fds timeout 60 wineserver -w) </dev/null >/dev/null 2>&1
     # Wine draws the caption buttons with Marlett, which it does not find in

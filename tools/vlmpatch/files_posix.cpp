@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "installer/patch_trailer.h"
+#include "installer/patch/patch_trailer.h"
 #include "tools/vlmpatch/files.h"
 
 namespace {

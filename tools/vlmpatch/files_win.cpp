@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "installer/apply_exe_patch.h"
-#include "installer/patch_trailer.h"
-#include "installer/win_file.h"
+#include "installer/patch/win/apply_exe_patch.h"
+#include "installer/patch/patch_trailer.h"
+#include "installer/patch/win/win_file.h"
 #include "tools/vlmpatch/console_pieces.h"
 #include "tools/vlmpatch/files.h"
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "tools/vlmpatch/files.h"
-#include "tools/vlmpatch/release_package.h"
+#include "tools/vlmpatch/release/release_package.h"
 #include "tools/vlmpatch/vlmpatch.h"
 
 int main(int argc, char** argv) {

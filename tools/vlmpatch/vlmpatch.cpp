@@ -5,8 +5,8 @@
 #include <new>
 #include <unordered_map>
 
-#include "installer/exe_patch.h"
-#include "installer/patch_trailer.h"
+#include "installer/patch/exe_patch.h"
+#include "installer/patch/patch_trailer.h"
 #include "tools/vlmpatch/files.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // vlmpatch, the translators' tool for the game executable's patch list
 // "patch-exe.txt": make a list from the original and the translated
 // executable, check it, apply it, verify it. The list is read by the
-// installer's own parser (installer/exe_patch.h), so what this tool accepts
+// installer's own parser (installer/patch/exe_patch.h), so what this tool accepts
 // the installer applies.
 #pragma once
 

@@ -8,11 +8,12 @@
 #include "config/Sound/dx_sound/speaker_test.h"
 #include "config/resources/test_sound.h"
 #include "config/shell/settings_record.h"
+#include "config/shell/wide_text.h"
 
 #define CHECK(result) CheckResult((result), "dx_snd", __LINE__)
 
 DirectSoundCreateFunc DirectSoundCreateFn = DirectSoundCreate;
-DirectSoundEnumerateFunc DirectSoundEnumerateFn = DirectSoundEnumerateA;
+DirectSoundEnumerateFunc DirectSoundEnumerateFn = DirectSoundEnumerateW;
 
 const WAVEFORMATEX PrimaryWaveFormat = {WAVE_FORMAT_PCM, 2, 44100, 176400,
                                         4, 16, 0};
@@ -36,7 +37,8 @@ char *CopyText(const char *text) {
   return copy;
 }
 
-BOOL CALLBACK DriverCallback(LPGUID guid, LPCSTR description, LPCSTR module,
+// The names come in UTF-16 and are kept as UTF-8.
+BOOL CALLBACK DriverCallback(LPGUID guid, LPCWSTR description, LPCWSTR module,
                              LPVOID context) {
   SoundDriverList *list = static_cast<SoundDriverList *>(context);
   // SoundOptions keeps the index in one byte and the table has 20 rows:
@@ -48,8 +50,8 @@ BOOL CALLBACK DriverCallback(LPGUID guid, LPCSTR description, LPCSTR module,
     entry.guid = static_cast<GUID *>(malloc(sizeof(GUID)));
     if (entry.guid) *entry.guid = *guid;
   }
-  entry.description = CopyText(description);
-  entry.module = CopyText(module);
+  entry.description = CopyText(Narrow(description).c_str());
+  entry.module = CopyText(Narrow(module).c_str());
   list->count++;
   return TRUE;
 }
@@ -68,9 +70,9 @@ DSBUFFERDESC1 BufferDesc(DWORD flags, DWORD bytes, const WAVEFORMATEX *format) {
 
 // The clip lives in the program's resources.
 const void *TestSoundClip() {
-  HMODULE module = GetModuleHandleA(nullptr);
-  HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(IDR_TEST_SOUND),
-                              MAKEINTRESOURCEA(10) /* RT_RCDATA */);
+  HMODULE module = GetModuleHandleW(nullptr);
+  HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(IDR_TEST_SOUND),
+                              MAKEINTRESOURCEW(10) /* RT_RCDATA */);
   if (!found || SizeofResource(module, found) != TEST_SOUND_BYTES)
     return nullptr;
   HGLOBAL loaded = LoadResource(module, found);

@@ -56,6 +56,6 @@ void PlayTestSound(HWND window, int position);
 // Replaceable entry points of DirectSound; tests put fakes here.
 typedef HRESULT(WINAPI *DirectSoundCreateFunc)(LPCGUID, LPDIRECTSOUND *,
                                                LPUNKNOWN);
-typedef HRESULT(WINAPI *DirectSoundEnumerateFunc)(LPDSENUMCALLBACKA, LPVOID);
+typedef HRESULT(WINAPI *DirectSoundEnumerateFunc)(LPDSENUMCALLBACKW, LPVOID);
 extern DirectSoundCreateFunc DirectSoundCreateFn;
 extern DirectSoundEnumerateFunc DirectSoundEnumerateFn;

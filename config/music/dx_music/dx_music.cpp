@@ -6,6 +6,7 @@
 #include "config/Sound/dx_sound/dx_snd.h"
 #include "config/Sound/eax/eax.h"
 #include "config/shell/vlmconfig.h"
+#include "config/shell/wide_text.h"
 
 #define CHECK(result) CheckResult((result), "dx_music", __LINE__)
 
@@ -73,9 +74,10 @@ int EnumerateMidiPorts(MidiPortEntry *midiPorts) {
     entry.portGuid = GetPortGuid(index);
     entry.caps = caps;
     memset(entry.name, 0, sizeof(entry.name));
-    WideCharToMultiByte(CP_ACP, 0, caps->wszDescription, -1, entry.name,
-                        sizeof(entry.name), nullptr, nullptr);
-    entry.name[sizeof(entry.name) - 1] = 0;
+    wchar_t description[DMUS_MAX_DESCRIPTION];
+    memcpy(description, caps->wszDescription, sizeof description);
+    description[DMUS_MAX_DESCRIPTION - 1] = 0;
+    CopyUtf8(entry.name, sizeof(entry.name), Narrow(description));
     entry.supportsDls = (caps->dwFlags & DMUS_PC_DLS) ? 1 : 0;
     entry.supportsReverb = (caps->dwEffectFlags & DMUS_EFFECT_REVERB) ? 1 : 0;
     entry.supportsChorus = (caps->dwEffectFlags & DMUS_EFFECT_CHORUS) ? 1 : 0;

@@ -13,5 +13,8 @@ struct MidiPortEntry {
   uint8_t supportsChorus;  // DMUS_EFFECT_CHORUS
   GUID portGuid;
   struct _DMUS_PORTCAPS *caps;  // valid until FreePortCapabilities
-  char name[128];               // zero-terminated, ANSI code page
+  // Zero-terminated UTF-8, from the port's UTF-16 description of at most
+  // 127 units (three bytes each at most), so nothing is lost on the way to
+  // the screen.
+  char name[3 * 128];
 };

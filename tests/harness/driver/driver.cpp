@@ -3,8 +3,9 @@
 // the reason of a failure on stderr. Exit code 0 = success, 1 = failure,
 // 2 = bad usage.
 //
-// Arguments come from the Unicode command line, so Polish titles and texts
-// given in UTF-8 on the Linux side match exactly.
+// Arguments come from the Unicode command line, and every text is read
+// from the windows as UTF-16, so Polish titles and texts given in UTF-8 on
+// the Linux side match exactly on a Windows of any code page.
 #include <windows.h>
 #include <commctrl.h>
 #include <prsht.h>
@@ -129,16 +130,15 @@ std::wstring text_of(HWND h) {
   return std::wstring(buf.data(), got < buf.size() ? got : buf.size() - 1);
 }
 
-// The same text in the ANSI code page, as the bytes a narrow program sees.
-std::string ansi_text_of(HWND h) {
-  DWORD_PTR len = 0;
-  if (!SendMessageTimeoutA(h, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, slowed(kSendTimeout), &len)) return {};
-  std::vector<char> buf(len * 2 + 2);
-  DWORD_PTR got = 0;
-  if (!SendMessageTimeoutA(h, WM_GETTEXT, buf.size(), (LPARAM)buf.data(), SMTO_ABORTIFHUNG,
-                           slowed(kSendTimeout), &got))
-    return {};
-  return std::string(buf.data(), strnlen(buf.data(), buf.size()));
+// A text's bytes in code page 1250, converted here whatever the system's
+// own code page: the tests compare the Polish letters' bytes (a letter
+// outside 1250 becomes "?").
+std::string cp1250(const std::wstring& w) {
+  if (w.empty()) return {};
+  int n = WideCharToMultiByte(1250, 0, w.data(), (int)w.size(), nullptr, 0, "?", nullptr);
+  std::string s(n > 0 ? n : 0, '\0');
+  if (n > 0) WideCharToMultiByte(1250, 0, w.data(), (int)w.size(), &s[0], n, "?", nullptr);
+  return s;
 }
 
 bool title_matches(HWND h, const std::wstring& want) {
@@ -274,7 +274,7 @@ bool is_checkable(HWND h) {
 LRESULT send(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   DWORD_PTR r = 0;
   if (!SendMessageTimeoutW(h, msg, wp, lp, SMTO_ABORTIFHUNG, slowed(kSendTimeout), &r))
-    die(L"window " + wide(hexhandle(h), CP_ACP) + L" does not answer");
+    die(L"window " + wide(hexhandle(h), CP_UTF8) + L" does not answer");
   return (LRESULT)r;
 }
 
@@ -452,7 +452,7 @@ void print_control(HWND h) {
     flags[2] = c == BST_CHECKED ? 'c' : c == BST_INDETERMINATE ? 'i' : '-';
   }
   std::string line = std::to_string(GetDlgCtrlID(h)) + "\t" + utf8(cls) + "\t" + flags + "\t" +
-                     utf8(oneline(text_of(h))) + "\t" + HexBytes(ansi_text_of(h));
+                     utf8(oneline(text_of(h))) + "\t" + HexBytes(cp1250(text_of(h)));
   if (is_combo(h) || is_class(h, L"ListBox")) {
     int sel = -1;
     std::vector<std::wstring> items = items_of(h, &sel);
@@ -469,11 +469,11 @@ int act_list(HWND top, int page) {
   return 0;
 }
 
-// The tab titles of a tab control, one line each: the text, a tab, its
-// bytes in the ANSI code page as hex. The items live in the other process,
-// so the item and its text buffer are placed there and read back: this is
-// the path that breaks when the wineserver misplaces another process's
-// memory (under emulation).
+// The tab titles of a tab control, one line each: the text (read as UTF-16),
+// a tab, its bytes in code page 1250 as hex. The items live in the other
+// process, so the item and its text buffer are placed there and read back:
+// this is the path that breaks when the wineserver misplaces another
+// process's memory (under emulation).
 int act_tabs(HWND top) {
   HWND tabs = FindWindowExW(top, nullptr, WC_TABCONTROLW, nullptr);
   if (!tabs) die(L"no tab control in \"" + title_of(top) + L"\"");
@@ -482,27 +482,27 @@ int act_tabs(HWND top) {
   HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
   if (!process) die(L"cannot open the process of the tab control");
   const SIZE_T kText = 256;
-  char* remote = static_cast<char*>(
-      VirtualAllocEx(process, nullptr, sizeof(TCITEMA) + kText, MEM_COMMIT, PAGE_READWRITE));
+  char* remote = static_cast<char*>(VirtualAllocEx(process, nullptr, sizeof(TCITEMW) + kText * sizeof(wchar_t),
+                                                   MEM_COMMIT, PAGE_READWRITE));
   if (!remote) die(L"cannot place the item in the tab control's process");
   LRESULT count = send(tabs, TCM_GETITEMCOUNT, 0, 0);
   std::string lines;
   for (LRESULT i = 0; i < count; ++i) {
-    TCITEMA item = {};
+    TCITEMW item = {};
     item.mask = TCIF_TEXT;
-    item.pszText = remote + sizeof item;
+    item.pszText = reinterpret_cast<wchar_t*>(remote + sizeof item);
     item.cchTextMax = kText;
-    char text[kText] = "";
+    wchar_t text[kText] = L"";
     SIZE_T done = 0;
     if (!WriteProcessMemory(process, remote, &item, sizeof item, &done) ||
-        !WriteProcessMemory(process, remote + sizeof item, text, kText, &done) ||
-        !send(tabs, TCM_GETITEMA, i, reinterpret_cast<LPARAM>(remote)) ||
-        !ReadProcessMemory(process, remote + sizeof item, text, kText, &done)) {
+        !WriteProcessMemory(process, remote + sizeof item, text, sizeof text, &done) ||
+        !send(tabs, TCM_GETITEMW, i, reinterpret_cast<LPARAM>(remote)) ||
+        !ReadProcessMemory(process, remote + sizeof item, text, sizeof text, &done)) {
       VirtualFreeEx(process, remote, 0, MEM_RELEASE);
       die(L"cannot read tab " + std::to_wstring(i));
     }
-    text[kText - 1] = '\0';
-    lines += utf8(wide(text, CP_ACP)) + "\t" + HexBytes(text) + "\n";
+    text[kText - 1] = L'\0';
+    lines += utf8(text) + "\t" + HexBytes(cp1250(text)) + "\n";
   }
   VirtualFreeEx(process, remote, 0, MEM_RELEASE);
   CloseHandle(process);
@@ -703,7 +703,7 @@ const char kUsage[] =
     "TITLE: exact title, ~SUBSTRING or hwnd:0xHEX. CONTROL: decimal id or text:Caption.\n";
 
 void need_args(const Args& a, size_t lo, size_t hi) {
-  if (a.pos.size() < lo || a.pos.size() > hi) die(L"wrong number of arguments\n" + wide(kUsage, CP_ACP), 2);
+  if (a.pos.size() < lo || a.pos.size() > hi) die(L"wrong number of arguments\n" + wide(kUsage, CP_UTF8), 2);
 }
 
 int run(const std::wstring& action, Args& a) {
@@ -786,7 +786,7 @@ int run(const std::wstring& action, Args& a) {
   if (action == L"gettext") {
     need_args(a, 2, 2);
     HWND ctl = need_control(scope_of(need_top(a.pos[0]), a.page), a.pos[1]);
-    out(a.hex ? HexBytes(ansi_text_of(ctl)) + "\n" : utf8(text_of(ctl)) + "\n");
+    out(a.hex ? HexBytes(cp1250(text_of(ctl))) + "\n" : utf8(text_of(ctl)) + "\n");
     return 0;
   }
   if (action == L"select") {
@@ -890,7 +890,7 @@ int run(const std::wstring& action, Args& a) {
     if (!box) die(L"no message box after " + std::to_wstring(t) + L" ms");
     HWND text = msgbox_text(box);
     out(utf8(oneline(title_of(box))) + "\t" + utf8(oneline(text_of(text))) + "\n" +
-        HexBytes(ansi_text_of(text)) + "\n");
+        HexBytes(cp1250(text_of(text))) + "\n");
     return 0;
   }
   if (action == L"msgbox-press") {
@@ -940,7 +940,7 @@ int run(const std::wstring& action, Args& a) {
     need_args(a, 1, 2);
     return act_regdel(a.pos[0], a.pos.size() > 1 ? &a.pos[1] : nullptr);
   }
-  die(L"unknown action " + action + L"\n" + wide(kUsage, CP_ACP), 2);
+  die(L"unknown action " + action + L"\n" + wide(kUsage, CP_UTF8), 2);
 }
 
 }  // namespace

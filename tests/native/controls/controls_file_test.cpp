@@ -7,10 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 #include <vector>
 
 #include "config/controls/assignments.h"
@@ -203,17 +205,24 @@ TEST_F(ControlsFileTest, FilesThatCannotBeRead) {
 }
 
 TEST_F(ControlsFileTest, WriteOfAPathThatDoesNotFitWritesNothing) {
-  // 247 characters of folder leave no room for the whole file name in 260
-  // bytes; the cut-off name would be a file in the parent folder.
-  std::string inner = folder + "/" + std::string(246 - folder.size(), 'd');
-  ASSERT_EQ(inner.size(), 247u);
-  ASSERT_EQ(mkdir(inner.c_str(), 0700), 0);
+  // A folder 13 bytes short of the path buffer leaves no room for the whole
+  // file name; the cut-off name would be a file in the parent folder.
+  const size_t want = CONTROLS_PATH_SIZE - 13;
+  std::vector<std::string> made;
+  std::string inner = folder;
+  while (inner.size() < want) {
+    size_t part = std::min<size_t>(200, want - inner.size() - 1);
+    inner += "/" + std::string(part, 'd');
+    ASSERT_EQ(mkdir(inner.c_str(), 0700), 0);
+    made.push_back(inner);
+  }
+  ASSERT_EQ(inner.size(), want);
   WriteControlsFileTo(inner.c_str());
   EXPECT_FALSE(Exists(inner + "/vlminput.cfg"));
   EXPECT_FALSE(Exists(inner + "/vlminput.cf"));
   WriteControlsFileTo(folder.c_str());
   EXPECT_TRUE(Exists(folder + "/vlminput.cfg"));
-  rmdir(inner.c_str());
+  for (auto it = made.rbegin(); it != made.rend(); ++it) rmdir(it->c_str());
 }
 
 TEST_F(ControlsFileTest, SaveWritesOnlyLoadedTablesIntoTheGameFolder) {
@@ -352,6 +361,76 @@ TEST_F(ControlsFileTest, AFailedSaveLeavesTheNewTablesOrTheOldOnes) {
     EXPECT_FALSE(Exists(tmp));
   }
   controlsFileOps = kRealOps;
+}
+
+// A replace refused for a while (a scanner or the game holding the old
+// file) is tried again after pauses, under three seconds in all; refused
+// longer, the write in place takes over; where that fails too, the save
+// reports that nothing was saved. Another failure is not tried again.
+int refusals;            // how many tries are refused
+ReplaceResult refusal;   // and how
+int tries;
+std::vector<unsigned> pauses;
+bool inPlaceOpenFails;
+ReplaceResult RefusingReplace(const char *from, const char *to) {
+  if (++tries <= refusals) return refusal;
+  return kRealOps.replace(from, to);
+}
+void KeepPause(unsigned milliseconds) { pauses.push_back(milliseconds); }
+FILE *InPlaceFailingOpen(const char *path, const char *mode) {
+  if (inPlaceOpenFails && path == inPlacePath) return nullptr;
+  return kRealOps.open(path, mode);
+}
+
+TEST_F(ControlsFileTest, AHeldFileIsTriedAgainForAFewSeconds) {
+  const std::string cfg = folder + "/vlminput.cfg", tmp = folder + "/vlminput.tmp";
+  const int kForever = 1000;
+  struct Case {
+    int refusals;
+    ReplaceResult refusal;
+    bool inPlaceOpenFails;
+    bool saved;
+    int tries;  // replace calls
+  } cases[] = {
+      {1, REPLACE_BUSY, false, true, 2},
+      {3, REPLACE_BUSY, false, true, 4},
+      {9, REPLACE_BUSY, false, true, 10},  // the last try succeeds
+      {kForever, REPLACE_BUSY, false, true, 10},  // in place
+      {kForever, REPLACE_BUSY, true, false, 10},
+      {2, REPLACE_DENIED, false, true, 3},
+      {kForever, REPLACE_DENIED, false, true, 10},  // in place
+      {kForever, REPLACE_DENIED, true, false, 10},
+      {kForever, REPLACE_FAILED, false, false, 1},
+  };
+  inPlacePath = cfg;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.refusals << " refusals of kind " << c.refusal
+                                    << (c.inPlaceOpenFails ? ", in place refused" : ""));
+    Fill(1);
+    std::ofstream(cfg, std::ios::binary) << FormatControlsFile();
+    const std::string old = Slurp(cfg);
+    controlsFileOps = kRealOps;
+    controlsFileOps.open = InPlaceFailingOpen;
+    controlsFileOps.replace = RefusingReplace;
+    controlsFileOps.pause = KeepPause;
+    controlsFileOps.debugLine = KeepDebugLine;
+    refusals = c.refusals;
+    refusal = c.refusal;
+    inPlaceOpenFails = c.inPlaceOpenFails;
+    tries = 0;
+    pauses.clear();
+    debugLines.clear();
+    Fill(7);
+    EXPECT_EQ(c.saved, WriteControlsFileTo(folder.c_str()));
+    EXPECT_EQ(c.tries, tries);
+    EXPECT_EQ(std::vector<unsigned>(c.tries - 1, REPLACE_PAUSE_MS), pauses);
+    EXPECT_LT((c.tries - 1) * REPLACE_PAUSE_MS, 3000);
+    EXPECT_EQ(c.saved ? FormatControlsFile() : old, Slurp(cfg));
+    EXPECT_EQ(!c.saved, Exists(tmp)) << "the new tables wait beside the old file";
+    EXPECT_EQ(c.saved, debugLines.empty());
+    controlsFileOps = kRealOps;
+    remove(tmp.c_str());
+  }
 }
 
 // A temporary file cut short (a crash during the save) is not taken, and

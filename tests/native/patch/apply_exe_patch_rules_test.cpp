@@ -1,6 +1,6 @@
 // After the replace of the executable: the file moved aside is removed only
 // when it is the bytes that were patched; otherwise it goes back.
-#include "installer/apply_exe_patch_rules.h"
+#include "installer/patch/apply_exe_patch_rules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The patch list parser and the patching of the executable's bytes.
-#include "installer/exe_patch.h"
+#include "installer/patch/exe_patch.h"
 
 #include <gtest/gtest.h>
 

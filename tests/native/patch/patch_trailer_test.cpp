@@ -1,7 +1,7 @@
 // The line after the entries that names the executables a list was made
 // from and for: its checksum, its reading, and that the entries above it are
 // applied exactly as without it.
-#include "installer/patch_trailer.h"
+#include "installer/patch/patch_trailer.h"
 
 #include <gtest/gtest.h>
 

@@ -103,7 +103,7 @@ TEST_F(SummaryTextsTest, SoundAndMidiTexts) {
 TEST_F(SummaryTextsTest, PortNameFillingAllItsBytes) {
   memset(record_.midiPorts[0].name, 'A', sizeof record_.midiPorts[0].name);
   Build(0);
-  EXPECT_EQ(std::string(128, 'A'), texts_.midiPort);
+  EXPECT_EQ(std::string(sizeof record_.midiPorts[0].name, 'A'), texts_.midiPort);
 }
 
 }  // namespace

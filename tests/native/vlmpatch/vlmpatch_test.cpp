@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "installer/exe_patch.h"
-#include "installer/patch_trailer.h"
+#include "installer/patch/exe_patch.h"
+#include "installer/patch/patch_trailer.h"
 
 namespace fs = std::filesystem;
 

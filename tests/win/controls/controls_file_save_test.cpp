@@ -14,6 +14,7 @@
 
 #include "config/controls/assignments.h"
 #include "config/controls/controls_file.h"
+#include "config/shell/wide_text.h"
 
 namespace {
 
@@ -88,6 +89,46 @@ TEST_F(ControlsFileSave, AFileThatCannotBeReplacedWaitsBesideIt) {
   EXPECT_TRUE(ReadControlsFile(folder.c_str()));
   EXPECT_EQ(expected, Slurp(cfg));
   EXPECT_FALSE(Exists(tmp));
+}
+
+// A scanner's or the game's hold that ends while the save waits: the
+// replace is tried again, and the new file takes the old one's place. The
+// hold ends at the second pause, so no clock decides it.
+HANDLE briefHold;
+int pausesSeen;
+void EndHoldAtSecondPause(unsigned) {
+  if (++pausesSeen == 2 && briefHold != INVALID_HANDLE_VALUE) {
+    CloseHandle(briefHold);
+    briefHold = INVALID_HANDLE_VALUE;
+  }
+}
+
+TEST_F(ControlsFileSave, AHoldThatEndsDuringTheRetriesStillSaves) {
+  briefHold = CreateFileA(cfg.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, briefHold);
+  pausesSeen = 0;
+  controlsFileOps.pause = EndHoldAtSecondPause;
+  EXPECT_TRUE(WriteControlsFileTo(folder.c_str()));
+  EXPECT_EQ(2, pausesSeen) << "replaced at the third try";
+  EXPECT_EQ(FormatControlsFile(), Slurp(cfg));
+  EXPECT_FALSE(Exists(tmp));
+  EXPECT_TRUE(debugLines.empty());
+}
+
+// A game folder whose path has Polish letters (UTF-8 here, the wide name
+// for Windows): written and read back there.
+TEST_F(ControlsFileSave, AFolderWithPolishLetters) {
+  const std::string polish = folder + "\\Żółta Gęś";
+  const std::wstring wide = Widen(polish);
+  ASSERT_TRUE(CreateDirectoryW(wide.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+  EXPECT_TRUE(WriteControlsFileTo(polish.c_str()));
+  EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((wide + L"\\vlminput.cfg").c_str()));
+  const std::string expected = FormatControlsFile();
+  for (int m = 0; m < COMMAND_COUNT; ++m) KeyboardAssignments[m] = ControllerAssignments[m] = -1;
+  EXPECT_TRUE(ReadControlsFile(polish.c_str()));
+  EXPECT_EQ(expected, FormatControlsFile());
+  DeleteFileW((wide + L"\\vlminput.cfg").c_str());
+  RemoveDirectoryW(wide.c_str());
 }
 
 // Where Vista's file virtualisation refuses to move the new file over a

@@ -29,7 +29,7 @@ HWND sheetWindow;
 HPROPSHEETPAGE pageHandles[PAGE_COUNT];
 SettingsRecord settings;
 
-UINT CALLBACK AllowPageCallback(HWND, UINT message, LPPROPSHEETPAGEA) {
+UINT CALLBACK AllowPageCallback(HWND, UINT message, LPPROPSHEETPAGEW) {
   return message == PSPCB_CREATE ? 1 : 0;
 }
 
@@ -130,11 +130,7 @@ class ControlsPage : public testing::Test {
     DispatchPendingMessages();
   }
 
-  std::string Text(int id) {
-    char text[256] = {};
-    GetDlgItemTextA(page, id, text, sizeof text);
-    return text;
-  }
+  std::string Text(int id) { return DialogText(page, id); }
 
   std::string Table() {
     std::string all;

@@ -289,6 +289,26 @@ TEST_F(DisplayDrivers, TwoCardsWithTheirOwnDevicesAndModes) {
     EXPECT_EQ(0x10100001u, settings.graphics);
 }
 
+// DirectDraw and Direct3D hand their names over in the ANSI code page: the
+// list keeps them as UTF-8, converted from that code page (here the unit
+// prefix's, whichever it is; "ó" and "é" are in 1250 and 1252 alike).
+std::string InAnsi(const wchar_t* text) {
+    char bytes[64] = "";
+    WideCharToMultiByte(CP_ACP, 0, text, -1, bytes, sizeof bytes, nullptr, nullptr);
+    return bytes;
+}
+
+TEST_F(DisplayDrivers, NamesInTheAnsiCodePageAreKeptAsUtf8) {
+    FakeDevice device = Hardware(1, true);
+    device.description = InAnsi(L"Akcelerator ó");
+    UseFakes({{false, {}, InAnsi(L"Karta é ó"), "display", false, false, false, false, {device}}});
+    Enumerate();
+    ASSERT_EQ(1, settings.driverCount);
+    EXPECT_STREQ("Karta é ó", Driver(0).description);
+    ASSERT_EQ(1, Driver(0).deviceCount);
+    EXPECT_STREQ("Akcelerator ó", Driver(0).devices[0].description);
+}
+
 TEST_F(DisplayDrivers, ShortDescriptionsAreCopiedUpToTheirSize) {
     UseFakes({{false, {}, "Old runtime", "old", false, false, false, false, {Hardware(1, true, 204)}}});
     Enumerate();

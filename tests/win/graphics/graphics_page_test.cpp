@@ -71,21 +71,13 @@ protected:
         DispatchPendingMessages();
     }
 
-    std::string Text(int id) {
-        char text[256] = "";
-        GetDlgItemTextA(page, id, text, sizeof text);
-        return text;
-    }
+    std::string Text(int id) { return DialogText(page, id); }
     bool Checked(int id) { return IsDlgButtonChecked(page, id) == BST_CHECKED; }
     bool Enabled(int id) { return IsWindowEnabled(GetDlgItem(page, id)) != FALSE; }
     std::vector<std::string> Items(int id) {
         std::vector<std::string> items;
         LRESULT count = SendDlgItemMessageA(page, id, CB_GETCOUNT, 0, 0);
-        for (LRESULT i = 0; i < count; i++) {
-            char text[256] = "";
-            SendDlgItemMessageA(page, id, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
-            items.push_back(text);
-        }
+        for (LRESULT i = 0; i < count; i++) items.push_back(ComboItem(page, id, int(i)));
         return items;
     }
     int Selection(int id) { return int(SendDlgItemMessageA(page, id, CB_GETCURSEL, 0, 0)); }
@@ -155,13 +147,13 @@ TEST_F(GraphicsPage, ShowsItsPolishTextsAndNoPlaceholder) {
     }
 
     HWND tabs = reinterpret_cast<HWND>(SendMessageA(sheet, PSM_GETTABCONTROL, 0, 0));
-    char title[64] = "";
-    TCITEMA item = {};
+    wchar_t title[64] = L"";
+    TCITEMW item = {};
     item.mask = TCIF_TEXT;
     item.pszText = title;
-    item.cchTextMax = sizeof title;
-    SendMessageA(tabs, TCM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
-    EXPECT_STREQ("Grafika", title);
+    item.cchTextMax = 64;
+    SendMessageW(tabs, TCM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    EXPECT_STREQ(L"Grafika", title);
     EXPECT_TRUE(errors.empty());
 }
 

@@ -1,6 +1,6 @@
 // apply_exe_patch on real files: the executable is replaced whole on success
 // and stays byte-identical on every failure, with no temporary file left.
-#include "installer/apply_exe_patch.h"
+#include "installer/patch/win/apply_exe_patch.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "installer/patch_target.h"
-#include "installer/patch_trailer.h"
+#include "installer/patch/win/patch_target.h"
+#include "installer/patch/patch_trailer.h"
 #include "tests/win/patch/test_files.h"
 
 namespace {

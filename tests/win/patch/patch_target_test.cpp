@@ -1,7 +1,7 @@
 // The check Langmend makes before it touches anything: the executable the
 // player chose against the version line of the patch list, on real files in
 // a folder with Polish letters.
-#include "installer/patch_target.h"
+#include "installer/patch/win/patch_target.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

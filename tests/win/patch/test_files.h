@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "installer/patch_trailer.h"
+#include "installer/patch/patch_trailer.h"
 
 // The file's bytes, or "<missing>" when it cannot be opened.
 inline std::string read_all(const std::string& path) {

@@ -217,24 +217,92 @@ TEST_F(SettingsStore, AKeyThatCannotBeWrittenAsksForAdministratorRights) {
 }
 
 // Elevated beside a filtered token, the start says once for this Windows
-// user that the game must be started the same way.
-TEST_F(SettingsStore, AnElevatedStartNotesItOnce) {
-  const char note[] =
-      "VLMConfig działa z uprawnieniami administratora. Grę należy uruchamiać w ten sam "
-      "sposób (jako administrator), inaczej może nie widzieć zapisanych tu ustawień.";
+// user that the game must be started the same way, but only where the game
+// has settings of its own in this user's virtual store: its key, or its
+// controls file. A clean start (Wine's elevated token, UAC off) says
+// nothing.
+void ForgetNoteShown() {
   HKEY noteKey;
   if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Velmora Saga PL", 0, KEY_SET_VALUE, &noteKey) ==
       ERROR_SUCCESS) {
     RegDeleteValueA(noteKey, "VLMConfigElevatedNote");
     RegCloseKey(noteKey);
   }
-  EXPECT_EQ(0, CheckRegistryKeys());
-  EXPECT_TRUE(notes.empty());
-  elevated = true;
-  EXPECT_EQ(0, CheckRegistryKeys());
-  EXPECT_EQ(0, CheckRegistryKeys());
-  EXPECT_EQ(std::vector<std::string>{note}, notes);
+}
+
+const char kVirtualKey[] =
+    "Software\\Classes\\VirtualStore\\MACHINE\\SOFTWARE\\Brennick Arts, Inc\\Velmora Saga\\1.00";
+const char kVirtualKey64[] =
+    "Software\\Classes\\VirtualStore\\MACHINE\\SOFTWARE\\WOW6432Node\\Brennick Arts, Inc\\Velmora "
+    "Saga\\1.00";
+
+TEST_F(SettingsStore, AnElevatedStartNotesAVirtualisedCopyOnce) {
+  const char note[] =
+      "VLMConfig działa z uprawnieniami administratora. Grę należy uruchamiać w ten sam "
+      "sposób (jako administrator), inaczej może nie widzieć zapisanych tu ustawień.";
+  // A local application data folder of the test's own, and a game folder
+  // with Polish letters whose virtualised controls file may be planted.
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring local = std::wstring(temp) + L"vlm-store-local";
+  const std::wstring copyFolder = local + L"\\VirtualStore\\Gry\\Żółta Gęś";
+  const std::wstring copy = copyFolder + L"\\vlminput.cfg";
+  CreateDirectoryW(local.c_str(), nullptr);
+  CreateDirectoryW((local + L"\\VirtualStore").c_str(), nullptr);
+  CreateDirectoryW((local + L"\\VirtualStore\\Gry").c_str(), nullptr);
+  CreateDirectoryW(copyFolder.c_str(), nullptr);
+  SetEnvironmentVariableW(L"LOCALAPPDATA", local.c_str());
+  const std::wstring appPath = L"C:\\Gry\\Żółta Gęś\\";
+  HKEY game;
+  ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, kGameKey, 0, KEY_SET_VALUE, &game));
+  RegSetValueExW(game, L"AppPath", 0, REG_SZ, reinterpret_cast<const BYTE *>(appPath.c_str()),
+                 static_cast<DWORD>((appPath.size() + 1) * sizeof(wchar_t)));
+  RegCloseKey(game);
+
+  const struct {
+    const char *what;
+    bool elevated;
+    const char *plantedKey;  // null: none
+    bool plantedFile;
+    bool noted;
+  } cases[] = {
+      {"a clean start, elevated", true, nullptr, false, false},
+      {"not elevated, a copy of the key", false, kVirtualKey, false, false},
+      {"elevated, a copy of the key", true, kVirtualKey, false, true},
+      {"elevated, a copy under Wow6432Node", true, kVirtualKey64, false, true},
+      {"elevated, a copy of the controls file", true, nullptr, true, true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    ForgetNoteShown();
+    notes.clear();
+    HKEY planted = nullptr;
+    if (c.plantedKey)
+      ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, c.plantedKey, 0, nullptr, 0,
+                                               KEY_ALL_ACCESS, nullptr, &planted, nullptr));
+    if (c.plantedFile) {
+      HANDLE file = CreateFileW(copy.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+      ASSERT_NE(INVALID_HANDLE_VALUE, file);
+      CloseHandle(file);
+    }
+    elevated = c.elevated;
+    EXPECT_EQ(0, CheckRegistryKeys());
+    EXPECT_EQ(0, CheckRegistryKeys());  // once only
+    EXPECT_EQ(c.noted ? std::vector<std::string>{note} : std::vector<std::string>{}, notes);
+    if (planted) {
+      RegCloseKey(planted);
+      SHDeleteKeyA(HKEY_CURRENT_USER, "Software\\Classes\\VirtualStore\\MACHINE\\SOFTWARE\\Brennick Arts, Inc");
+      SHDeleteKeyA(HKEY_CURRENT_USER,
+                   "Software\\Classes\\VirtualStore\\MACHINE\\SOFTWARE\\WOW6432Node\\Brennick Arts, Inc");
+    }
+    DeleteFileW(copy.c_str());
+  }
   EXPECT_TRUE(shownErrors.empty());
+  ForgetNoteShown();
+  RemoveDirectoryW(copyFolder.c_str());
+  RemoveDirectoryW((local + L"\\VirtualStore\\Gry").c_str());
+  RemoveDirectoryW((local + L"\\VirtualStore").c_str());
+  RemoveDirectoryW(local.c_str());
 }
 
 TEST_F(SettingsStore, LoadingAKeyWithoutValuesGivesTheDefaults) {
@@ -372,9 +440,28 @@ TEST_F(SettingsStore, SoundDriverIndexBeyondTheListFallsBackToTheFirst) {
   }
 }
 
-void WriteControlsFileForTest() {
+bool controlsFileSaved = true;  // what the stand-in controls file reports
+
+bool WriteControlsFileForTest() {
   ++controlsFileWrites;
   graphicsExistedAtControlsWrite = ValueExists("Graphics");
+  return controlsFileSaved;
+}
+
+// The controls file could not be put in place: the player is told, and the
+// registry values are saved all the same.
+TEST_F(SettingsStore, AControlsFileNotSavedIsSaidAndTheRestIsSaved) {
+  settings.graphics = 0x11100021;
+  controlsFileSaved = false;
+  EXPECT_EQ(0, SaveSettings());
+  controlsFileSaved = true;
+  EXPECT_EQ((std::vector<std::string>{
+                "Nie zapisano ustawień sterowania: nie można zapisać pliku vlminput.cfg w folderze gry "
+                "(być może używa go gra albo inny program). Proszę zamknąć grę i zapisać ustawienia "
+                "ponownie."}),
+            shownErrors);
+  EXPECT_TRUE(ValueExists("Graphics"));
+  EXPECT_TRUE(ValueExists("MidiOptions"));
 }
 
 TEST_F(SettingsStore, SavingWritesExactlyTheSixValues) {
@@ -459,13 +546,15 @@ TEST_F(SettingsStore, AppPathIsAlwaysATerminatedText) {
             debugLines);
 }
 
-// Stands in for GetDriveTypeA: the drives listed are CD-ROM drives, asked
+// Stands in for GetDriveTypeW: the drives listed are CD-ROM drives, asked
 // for by their roots ("d:\\"), as the function documents.
 std::string cdromDrives;
 std::vector<std::string> queriedDrives;
-UINT WINAPI FakeDriveType(const char *root) {
+UINT WINAPI FakeDriveType(const wchar_t *wideRoot) {
+  std::string root;
+  for (const wchar_t *c = wideRoot; *c; ++c) root += static_cast<char>(*c);
   queriedDrives.push_back(root);
-  if (strlen(root) == 3 && root[1] == ':' && root[2] == '\\' &&
+  if (root.size() == 3 && root[1] == ':' && root[2] == '\\' &&
       cdromDrives.find(static_cast<char>(tolower(root[0]))) !=
           std::string::npos)
     return DRIVE_CDROM;
@@ -533,4 +622,4 @@ TEST_F(SettingsStore, DataDriveWithoutTheKey) {
 
 }  // namespace
 
-void WriteControlsFile() { WriteControlsFileForTest(); }
+bool WriteControlsFile() { return WriteControlsFileForTest(); }

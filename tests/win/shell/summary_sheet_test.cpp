@@ -39,7 +39,7 @@ void ShowError(const char* text) {
     errors.push_back(text);
     DispatchPendingMessages();
 }
-UINT CALLBACK AllowPageCallback(HWND, UINT message, LPPROPSHEETPAGEA) { return message == PSPCB_CREATE ? 1 : 0; }
+UINT CALLBACK AllowPageCallback(HWND, UINT message, LPPROPSHEETPAGEW) { return message == PSPCB_CREATE ? 1 : 0; }
 void FindDataDrive() {}
 void WaitForSystemInfo() {}
 bool ValidateSavedSound(SettingsRecord& s) { return CheckSavedSound(s, false); }
@@ -96,11 +96,11 @@ INT_PTR RunSheet() {
     appInstance = instance;
     CreateSummaryPage(instance);
     HPROPSHEETPAGE pages[2] = {pageHandles[PAGE_SUMMARY], CreateBlankPage(instance, 104)};
-    PROPSHEETHEADERA header = {};
-    header.dwSize = PROPSHEETHEADERA_V1_SIZE;
+    PROPSHEETHEADERW header = {};
+    header.dwSize = PROPSHEETHEADERW_V1_SIZE;
     header.dwFlags = PSH_NOAPPLYNOW;
     header.hInstance = instance;
-    header.pszCaption = "Summary sheet test";
+    header.pszCaption = L"Summary sheet test";
     header.nPages = 2;
     header.phpage = pages;
     watchdogFired = false;
@@ -110,7 +110,7 @@ INT_PTR RunSheet() {
     EXPECT_NE(nullptr, hook);
     UINT_PTR timer = SetTimer(nullptr, 0, 15000, Watchdog);
     UINT_PTR user = SetTimer(nullptr, 0, 500, UserPressesOk);
-    INT_PTR result = PropertySheetA(&header);
+    INT_PTR result = PropertySheetW(&header);
     KillTimer(nullptr, timer);
     KillTimer(nullptr, user);
     UnhookWindowsHookEx(hook);

@@ -58,7 +58,7 @@ TEST_F(MidiPorts, OnlySoftwareSynthesizersWithTheirAbilities) {
     EXPECT_EQ(want[i].dls, e.supportsDls) << i;
     EXPECT_EQ(want[i].reverb, e.supportsReverb) << i;
     EXPECT_EQ(want[i].chorus, e.supportsChorus) << i;
-    EXPECT_STREQ(want[i].name, e.name) << i;  // code page 1250
+    EXPECT_STREQ(want[i].name, e.name) << i;  // UTF-8, whatever the code page
     EXPECT_EQ(GetPortCapabilities(i + 1), e.caps) << i;
   }
   EXPECT_TRUE(IsPreferredSynthPort(settings.midiPorts[2].portGuid));
@@ -86,8 +86,10 @@ TEST_F(MidiPorts, LongNamesAreCutAndTerminated) {
   std::wstring longName(200, L'ś');
   UseFakeDirectMusic({{PortGuid(0), kSynth, 0, longName}});
   ASSERT_EQ(1, Enumerate());
-  EXPECT_EQ(127u, strlen(settings.midiPorts[0].name));
-  EXPECT_EQ('\x9c', settings.midiPorts[0].name[0]);
+  // The first 127 letters, each whole in UTF-8.
+  std::string want;
+  for (int i = 0; i < 127; ++i) want += "ś";
+  EXPECT_EQ(want, settings.midiPorts[0].name);
 }
 
 TEST_F(MidiPorts, NoDirectMusicNoPorts) {

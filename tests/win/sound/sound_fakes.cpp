@@ -206,14 +206,14 @@ HRESULT WINAPI FakeCreate(LPCGUID guid, LPDIRECTSOUND *out, LPUNKNOWN) {
 
 int fakeDriverCount;
 
-HRESULT WINAPI FakeEnumerate(LPDSENUMCALLBACKA callback, LPVOID context) {
+HRESULT WINAPI FakeEnumerate(LPDSENUMCALLBACKW callback, LPVOID context) {
   for (int i = 0; i < fakeDriverCount; i++) {
     GUID guid = {0xD0000000u + (DWORD)i, 0, 0, {0}};
-    char description[32], module[32];
-    wsprintfA(description, "Karta %d", i);
-    wsprintfA(module, "karta%d.drv", i);
-    if (!callback(i == 0 ? nullptr : &guid, i == 0 ? "Podstawowy sterownik" : description,
-                  i == 0 ? "" : module, context))
+    wchar_t description[32], module[32];
+    wsprintfW(description, L"Karta %d", i);
+    wsprintfW(module, L"karta%d.drv", i);
+    if (!callback(i == 0 ? nullptr : &guid, i == 0 ? L"Podstawowy sterownik" : description,
+                  i == 0 ? L"" : module, context))
       break;
   }
   return S_OK;

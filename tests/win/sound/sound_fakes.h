@@ -57,7 +57,7 @@ void UseFakeDirectSound(const FakeDriver &driver);
 // Back to the real DirectSound.
 void UseRealDirectSound();
 
-// Drivers listed by the fake DirectSoundEnumerateA: (has GUID, description).
+// Drivers listed by the fake DirectSoundEnumerateW: (has GUID, description).
 void UseFakeSoundDriverList(int count);
 
 // A fake DirectMusic that lists these ports.

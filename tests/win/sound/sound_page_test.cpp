@@ -62,11 +62,7 @@ class SoundPage : public ::testing::Test {
     ASSERT_NE(nullptr, page);
     DispatchPendingMessages();
   }
-  std::string Text(int id) {
-    char text[256] = "";
-    GetDlgItemTextA(page, id, text, sizeof(text));
-    return text;
-  }
+  std::string Text(int id) { return DialogText(page, id); }
   bool Enabled(int id) { return IsWindowEnabled(GetDlgItem(page, id)) != 0; }
   bool Checked(int id) { return IsDlgButtonChecked(page, id) == BST_CHECKED; }
   void Click(int id) {
@@ -110,9 +106,7 @@ TEST_F(SoundPage, TextsAndLists) {
   EXPECT_EQ(1, Selection(DRIVERS));
   EXPECT_EQ(3, (int)SendDlgItemMessageA(page, PORTS, CB_GETCOUNT, 0, 0));
   EXPECT_EQ(2, Selection(PORTS));
-  char item[128] = "";
-  SendDlgItemMessageA(page, PORTS, CB_GETLBTEXT, 2, (LPARAM)item);
-  EXPECT_STREQ("Tylko chór", item);
+  EXPECT_EQ("Tylko chór", ComboItem(page, PORTS, 2));
   // The page took the GUIDs of the driver and port it shows.
   EXPECT_TRUE(GuidEqual(kSecondDriver, settings.soundGuid));
   EXPECT_TRUE(GuidEqual(kChorusSynth, settings.midiGuid));

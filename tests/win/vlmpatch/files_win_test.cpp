@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "installer/patch_trailer.h"
+#include "installer/patch/patch_trailer.h"
 #include "tests/win/patch/test_files.h"
 #include "tools/vlmpatch/files.h"
 
