@@ -12,3 +12,7 @@ ReplaceCheck check_replaced(ReplacedFile& file, const FileStamp& read, FileStamp
   if (readable) return back ? ReplaceCheck::OtherFilePutBack : ReplaceCheck::OtherFileKept;
   return back ? ReplaceCheck::UnreadablePutBack : ReplaceCheck::UnreadableKept;
 }
+
+bool file_identity_lasts(const std::string& fileSystem, bool remote) {
+  return !remote && fileSystem == "NTFS";
+}

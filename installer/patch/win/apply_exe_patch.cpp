@@ -8,6 +8,7 @@
 #include "installer/patch/win/patch_target.h"
 #include "installer/patch/patch_trailer.h"
 #include "installer/patch/win/win_file.h"
+#include "installer/patch/win/win_text.h"
 
 void (*apply_exe_patch_before_replace)(const std::string& exePath) = nullptr;
 
@@ -26,17 +27,22 @@ const char* const kUnchanged = " Plik programu nie został zmieniony.";
 // refused before anything is written, as the rename that replaces it is not
 // refused everywhere (nor the open itself, for an administrator under Wine,
 // hence the explicit look at the read-only attribute).
+// With `identity`, the file's identity, size and last write as the handle
+// read it.
 std::vector<unsigned char> read_whole_file(const std::string& path, DWORD access, const char* what,
-                                           const char* after = "") {
+                                           const char* after = "",
+                                           BY_HANDLE_FILE_INFORMATION* identity = nullptr) {
   FileHandle file(CreateFileA(path.c_str(), access, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!file.valid()) fail_file(what, path, GetLastError(), after);
-  if (access & GENERIC_WRITE) {
+  if ((access & GENERIC_WRITE) || identity) {
     BY_HANDLE_FILE_INFORMATION info;
     if (!GetFileInformationByHandle(file.get(), &info))
       fail_file(what, path, GetLastError(), after);
-    if (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY)
+    if ((access & GENERIC_WRITE) && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY))
       fail_file(what, path, ERROR_ACCESS_DENIED, after);
+    // Shared for reading only: nobody writes it while it is read.
+    if (identity) *identity = info;
   }
   DWORD high = 0;
   DWORD low = GetFileSize(file.get(), &high);
@@ -54,6 +60,25 @@ std::vector<unsigned char> read_whole_file(const std::string& path, DWORD access
     done += got;
   }
   return bytes;
+}
+
+// Whether the volume holding `path` keeps a file's identity through a
+// rename (file_identity_lasts): its file system and whether it is a
+// network drive. Unknown counts as no.
+bool identity_lasts_on_volume_of(const std::string& path) {
+  wchar_t root[MAX_PATH + 1];
+  if (!GetVolumePathNameW(widen(path).c_str(), root, MAX_PATH + 1)) return false;
+  wchar_t fileSystem[MAX_PATH + 1] = L"";
+  if (!GetVolumeInformationW(root, nullptr, 0, nullptr, nullptr, nullptr, fileSystem, MAX_PATH + 1))
+    return false;
+  return file_identity_lasts(narrow(fileSystem), GetDriveTypeW(root) == DRIVE_REMOTE);
+}
+
+bool same_file_unchanged(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
+  return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+         a.nFileIndexLow == b.nFileIndexLow && a.nFileSizeHigh == b.nFileSizeHigh &&
+         a.nFileSizeLow == b.nFileSizeLow &&
+         CompareFileTime(&a.ftLastWriteTime, &b.ftLastWriteTime) == 0;
 }
 
 std::string folder_of(const std::string& path) {
@@ -97,17 +122,26 @@ std::string write_temp_beside(const std::string& exePath, const std::vector<unsi
   return temp;
 }
 
-// The file ReplaceFile moved aside, at `backup`. Its stamp is read through
-// a buffer taken before the replace.
+// The file ReplaceFile moved aside, at `backup`. Where the volume keeps a
+// file's identity, `identity` is the file read: found there unchanged, the
+// backup is the bytes read, `read`. Otherwise its stamp is read through a
+// buffer taken before the replace.
 class BackupOfExecutable : public ReplacedFile {
  public:
-  BackupOfExecutable(const std::string& exePath, const char* backup, std::vector<unsigned char>& buffer)
-      : exePath_(exePath), backup_(backup), buffer_(buffer) {}
+  BackupOfExecutable(const std::string& exePath, const char* backup, std::vector<unsigned char>& buffer,
+                     const FileStamp& read, const BY_HANDLE_FILE_INFORMATION* identity)
+      : exePath_(exePath), backup_(backup), buffer_(buffer), read_(read), identity_(identity) {}
 
   bool backup_stamp(FileStamp& stamp) override {
     FileHandle file(CreateFileA(backup_, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!file.valid()) return remember(GetLastError());
+    BY_HANDLE_FILE_INFORMATION info;
+    if (identity_ && GetFileInformationByHandle(file.get(), &info) &&
+        same_file_unchanged(*identity_, info)) {
+      stamp = read_;
+      return true;
+    }
     if (!stamp_open_file(file.get(), buffer_, stamp)) return remember(GetLastError());
     return true;
   }
@@ -127,6 +161,8 @@ class BackupOfExecutable : public ReplacedFile {
   const std::string& exePath_;
   const char* backup_;
   std::vector<unsigned char>& buffer_;
+  const FileStamp& read_;
+  const BY_HANDLE_FILE_INFORMATION* identity_;
   DWORD error_ = NO_ERROR;
 };
 
@@ -134,10 +170,12 @@ class BackupOfExecutable : public ReplacedFile {
 // ReplaceFile, which gives the new file the executable's attributes, creation
 // time and access rights. The original goes to a backup name meanwhile, so that
 // a replace that fails halfway can be undone; afterwards the backup, once
-// found to be the bytes `read` that were patched, is removed. Every failure
+// found to be the bytes `read` that were patched (by its identity where the
+// volume keeps it, else by reading it), is removed. Every failure
 // throws, with the executable as it was, or, should it not be put back,
 // with the name under which its bytes were kept.
-void replace_executable(const std::string& exePath, const std::string& temp, const FileStamp& read) {
+void replace_executable(const std::string& exePath, const std::string& temp, const FileStamp& read,
+                        const BY_HANDLE_FILE_INFORMATION* identity) {
   const char* what = "Nie można zastąpić pliku";
   char backup[MAX_PATH];
   if (!GetTempFileNameA(folder_of(exePath).c_str(), "lmo", 0, backup)) {
@@ -159,7 +197,7 @@ void replace_executable(const std::string& exePath, const std::string& temp, con
                                                     FILE_ATTRIBUTE_NOT_CONTENT_INDEXED)) |
                                          FILE_ATTRIBUTE_ARCHIVE);
   if (ReplaceFileA(exePath.c_str(), temp.c_str(), backup, 0, nullptr, nullptr)) {
-    BackupOfExecutable replaced(exePath, backup, buffer);
+    BackupOfExecutable replaced(exePath, backup, buffer, read, identity);
     FileStamp found = {0, 0};
     switch (check_replaced(replaced, read, found)) {
       case ReplaceCheck::Done:
@@ -189,21 +227,25 @@ void replace_executable(const std::string& exePath, const std::string& temp, con
 void apply_exe_patch(const std::string& listPath, const std::string& exePath) {
   const std::vector<unsigned char> list =
       read_whole_file(listPath, GENERIC_READ, "Nie można odczytać listy poprawek");
+  BY_HANDLE_FILE_INFORMATION identity;
   std::vector<unsigned char> image =
       read_whole_file(exePath, GENERIC_READ | GENERIC_WRITE,
-                      "Nie można otworzyć do zapisu pliku programu", kUnchanged);
+                      "Nie można otworzyć do zapisu pliku programu", kUnchanged, &identity);
   // The version was checked before anything was touched, but the file may
   // have been replaced since (a store client's update, another program):
   // these are the bytes that get patched.
-  require_target_version(reinterpret_cast<const char*>(list.data()), list.size(), image.data(),
-                         image.size(),
-                         wrong_version_message(exePath, kUnchanged + 1 /* no leading space */));
+  FileStamp read = {0, 0};
+  if (!require_target_version(reinterpret_cast<const char*>(list.data()), list.size(), image.data(),
+                              image.size(),
+                              wrong_version_message(exePath, kUnchanged + 1 /* no leading space */),
+                              &read))
+    read = {image.size(), crc32_update(0, image.data(), image.size())};
   // And it may be replaced after this read too: the replace checks that
   // what it moved aside is still these bytes.
-  const FileStamp read = {image.size(), crc32_update(0, image.data(), image.size())};
+  const bool identityLasts = identity_lasts_on_volume_of(exePath);
   patch_image(reinterpret_cast<const char*>(list.data()), list.size(), image);
 
   const std::string temp = write_temp_beside(exePath, image);
   if (apply_exe_patch_before_replace) apply_exe_patch_before_replace(exePath);
-  replace_executable(exePath, temp, read);
+  replace_executable(exePath, temp, read, identityLasts ? &identity : nullptr);
 }
