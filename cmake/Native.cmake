@@ -28,12 +28,19 @@ if(VLM_WINDOWS)
   # end-to-end tests run on the package that scripts/package lays out from
   # it, in a win32 prefix: natively where this machine executes 32-bit
   # code, under qemu-i386 where its kernel cannot (tests/harness/emu).
+  # VLM_EMULATE_I686 runs them under qemu-i386 here too, as a machine
+  # without 32-bit execution runs them (in a build folder of its own:
+  # VLM_BUILD_DIR=build-emu ./scripts/build -DVLM_EMULATE_I686=ON).
+  option(VLM_EMULATE_I686 "Run the i686 end-to-end tests under qemu-i386 even where this machine executes 32-bit code" OFF)
   execute_process(COMMAND /usr/lib/wine/wineserver32 --version
                   RESULT_VARIABLE _ws32 OUTPUT_QUIET ERROR_QUIET)
-  if(_ws32 EQUAL 0)
+  if(_ws32 EQUAL 0 AND NOT VLM_EMULATE_I686)
     set(VLM_I686_RUNS natively)
   else()
     set(VLM_I686_RUNS "under qemu-i386")
+    if(_ws32 EQUAL 0)
+      string(APPEND VLM_I686_RUNS " (VLM_EMULATE_I686)")
+    endif()
   endif()
 
   function(vlm_windows_tree name arch dir wine_root wine_arch unit_tests e2e_tests launcher)

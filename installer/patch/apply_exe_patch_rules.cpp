@@ -64,3 +64,7 @@ bool is_replace_temp_name(const std::string& name) {
     if (!((n[i] >= '0' && n[i] <= '9') || (n[i] >= 'a' && n[i] <= 'f'))) return false;
   return true;
 }
+
+bool file_identity_lasts(const std::string& fileSystem, bool remote) {
+  return !remote && fileSystem == "NTFS";
+}

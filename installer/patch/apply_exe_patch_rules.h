@@ -77,3 +77,12 @@ std::string failed_replace_outcome(FailedReplace outcome, const std::string& exe
 // moved aside: the prefix, one to four hex digits, ".tmp"); an interrupted
 // run leaves them behind.
 bool is_replace_temp_name(const std::string& name);
+
+// Whether a file's identity (its volume's serial number and its file index)
+// stays the file's through the rename that moves it aside, on a volume of
+// this file system: then the file moved aside, found with the identity,
+// size and last write of the file read, is those bytes without a second
+// read. NTFS keeps it; FAT and exFAT make the index from the directory
+// entry, which a rename may move; ReFS's 64-bit index need not be unique;
+// a network drive's is whatever the server says.
+bool file_identity_lasts(const std::string& fileSystem, bool remote);

@@ -206,10 +206,12 @@ std::string wrong_version_message(const std::string& exePath, const char* outcom
          outcome;
 }
 
-void require_target_version(const char* listData, std::size_t listSize, const unsigned char* image,
-                            std::size_t imageSize, const std::string& refusal) {
+bool require_target_version(const char* listData, std::size_t listSize, const unsigned char* image,
+                            std::size_t imageSize, const std::string& refusal, FileStamp* stamp) {
   PatchTrailer trailer;
-  if (!find_patch_trailer(listData, listSize, trailer)) return;
+  if (!find_patch_trailer(listData, listSize, trailer)) return false;
   const FileStamp found{imageSize, crc32_update(0, image, imageSize)};
   if (match_target(trailer, found) == TargetVersion::Other) throw WrongVersionError(refusal, found);
+  if (stamp) *stamp = found;
+  return true;
 }

@@ -70,6 +70,9 @@ class WrongVersionError : public PatchError {
 // must be one of the two it names; otherwise WrongVersionError with
 // `refusal`. This is the check of the very bytes about to be patched: the
 // file may have been replaced since it was first checked. A damaged trailer
-// throws PatchError as find_patch_trailer does.
-void require_target_version(const char* listData, std::size_t listSize, const unsigned char* image,
-                            std::size_t imageSize, const std::string& refusal);
+// throws PatchError as find_patch_trailer does. With `stamp`, the image's
+// stamp once it has been taken (true), so that the caller need not take it
+// again.
+bool require_target_version(const char* listData, std::size_t listSize, const unsigned char* image,
+                            std::size_t imageSize, const std::string& refusal,
+                            FileStamp* stamp = nullptr);

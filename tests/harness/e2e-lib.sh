@@ -131,6 +131,7 @@ _e2e_end() {
   if [ "$rc" -ne 0 ] && [ -n "$E2E_STARTED" ]; then
     e2e_shot failure >/dev/null 2>&1
     drv windows >"$VLM_ARTIFACTS/windows.txt" 2>&1
+    _e2e_count
     for ((n = 1; n <= E2E_N; n++)); do
       if [ -s "$E2E_TMP/prog$n.out" ]; then
         _e2e_say "--- output of program $n:"
@@ -181,6 +182,11 @@ _e2e_reap() {
   return 1
 }
 
+# The programs started so far, counted in a file: a program started inside
+# $(...) gets a number of its own too, and no later program takes over its
+# output or its exit code.
+_e2e_count() { E2E_N=$(cat "$E2E_TMP/.programs" 2>/dev/null || echo 0); }
+
 e2e_start() {
   local dir=. secs=${E2E_PROG_TIMEOUT:-120}
   while :; do
@@ -191,7 +197,9 @@ e2e_start() {
     esac
   done
   secs=$((secs * VLM_E2E_SLOWDOWN))
+  _e2e_count
   E2E_N=$((E2E_N + 1))
+  echo "$E2E_N" >"$E2E_TMP/.programs"
   E2E_LAST=$E2E_N
   local out="$E2E_TMP/prog$E2E_N.out" rcf="$E2E_TMP/prog$E2E_N.rc"
   (

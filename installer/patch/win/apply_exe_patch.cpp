@@ -37,8 +37,11 @@ const char* const kUnchanged = " Plik programu nie został zmieniony.";
 // refused before anything is written, as the rename that replaces it is not
 // refused everywhere (nor the open itself, for an administrator under Wine,
 // hence the explicit look at the read-only attribute).
+// With `identity`, the file's identity, size and last write as the handle
+// read it.
 std::vector<unsigned char> read_whole_file(const std::string& path, DWORD access, const char* what,
-                                           const char* after = "") {
+                                           const char* after = "",
+                                           BY_HANDLE_FILE_INFORMATION* identity = nullptr) {
   HANDLE opened = INVALID_HANDLE_VALUE;
   const DWORD openError = held(transient::Also::Nothing, [&]() -> unsigned long {
     opened = CreateFileW(widen(path).c_str(), access, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -47,12 +50,14 @@ std::vector<unsigned char> read_whole_file(const std::string& path, DWORD access
   });
   FileHandle file(opened);
   if (!file.valid()) fail_file(what, path, openError, after);
-  if (access & GENERIC_WRITE) {
+  if ((access & GENERIC_WRITE) || identity) {
     BY_HANDLE_FILE_INFORMATION info;
     if (!GetFileInformationByHandle(file.get(), &info))
       fail_file(what, path, GetLastError(), after);
-    if (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY)
+    if ((access & GENERIC_WRITE) && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY))
       fail_file(what, path, ERROR_ACCESS_DENIED, after);
+    // Shared for reading only: nobody writes it while it is read.
+    if (identity) *identity = info;
   }
   DWORD high = 0;
   DWORD low = GetFileSize(file.get(), &high);
@@ -70,6 +75,25 @@ std::vector<unsigned char> read_whole_file(const std::string& path, DWORD access
     done += got;
   }
   return bytes;
+}
+
+// Whether the volume holding `path` keeps a file's identity through a
+// rename (file_identity_lasts): its file system and whether it is a
+// network drive. Unknown counts as no.
+bool identity_lasts_on_volume_of(const std::string& path) {
+  wchar_t root[MAX_PATH + 1];
+  if (!GetVolumePathNameW(widen(path).c_str(), root, MAX_PATH + 1)) return false;
+  wchar_t fileSystem[MAX_PATH + 1] = L"";
+  if (!GetVolumeInformationW(root, nullptr, 0, nullptr, nullptr, nullptr, fileSystem, MAX_PATH + 1))
+    return false;
+  return file_identity_lasts(narrow(fileSystem), GetDriveTypeW(root) == DRIVE_REMOTE);
+}
+
+bool same_file_unchanged(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
+  return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+         a.nFileIndexLow == b.nFileIndexLow && a.nFileSizeHigh == b.nFileSizeHigh &&
+         a.nFileSizeLow == b.nFileSizeLow &&
+         CompareFileTime(&a.ftLastWriteTime, &b.ftLastWriteTime) == 0;
 }
 
 std::string folder_of(const std::string& path) {
@@ -160,15 +184,38 @@ class AfterFailedReplace : public FailedReplaceFiles {
   std::vector<unsigned char>& buffer_;
 };
 
-// The file ReplaceFile moved aside, at `backup`. Its stamp is read through
-// a buffer taken before the replace.
+// The file ReplaceFile moved aside, at `backup`. Where the volume keeps a
+// file's identity, `identity` is the file read: found there unchanged, the
+// backup is the bytes read, `read`. Otherwise its stamp is read through a
+// buffer taken before the replace.
 class BackupOfExecutable : public ReplacedFile {
  public:
   BackupOfExecutable(const std::wstring& exePath, const wchar_t* backup,
-                     std::vector<unsigned char>& buffer)
-      : exePath_(exePath), backup_(backup), buffer_(buffer) {}
+                     std::vector<unsigned char>& buffer, const FileStamp& read,
+                     const BY_HANDLE_FILE_INFORMATION* identity)
+      : exePath_(exePath), backup_(backup), buffer_(buffer), read_(read), identity_(identity) {}
 
-  bool backup_stamp(FileStamp& stamp) override { return stamp_of(backup_, buffer_, stamp, error_); }
+  bool backup_stamp(FileStamp& stamp) override {
+    if (!identity_) return stamp_of(backup_, buffer_, stamp, error_);
+    HANDLE opened = INVALID_HANDLE_VALUE;
+    error_ = held(transient::Also::AccessDenied, [&]() -> unsigned long {
+      opened = CreateFileW(backup_, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+      return opened == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+    });
+    FileHandle file(opened);
+    if (!file.valid()) return false;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileInformationByHandle(file.get(), &info) && same_file_unchanged(*identity_, info)) {
+      stamp = read_;
+      return true;
+    }
+    if (!stamp_open_file(file.get(), buffer_, stamp)) {
+      error_ = GetLastError();
+      return false;
+    }
+    return true;
+  }
   void remove_backup() override {
     held(transient::Also::AccessDenied, [&]() -> unsigned long {
       return DeleteFileW(backup_) ? 0 : GetLastError();
@@ -187,6 +234,8 @@ class BackupOfExecutable : public ReplacedFile {
   const std::wstring& exePath_;
   const wchar_t* backup_;
   std::vector<unsigned char>& buffer_;
+  const FileStamp& read_;
+  const BY_HANDLE_FILE_INFORMATION* identity_;
   DWORD error_ = NO_ERROR;
 };
 
@@ -194,10 +243,12 @@ class BackupOfExecutable : public ReplacedFile {
 // ReplaceFile, which gives the new file the executable's attributes, creation
 // time and access rights. The original goes to a backup name meanwhile, so that
 // a replace that fails halfway can be undone; afterwards the backup, once
-// found to be the bytes `read` that were patched, is removed. Every failure
+// found to be the bytes `read` that were patched (by its identity where the
+// volume keeps it, else by reading it), is removed. Every failure
 // throws, with the executable as it was, or, should it not be put back,
 // with the name under which its bytes were kept.
-void replace_executable(const std::string& exePath, const std::wstring& temp, const FileStamp& read) {
+void replace_executable(const std::string& exePath, const std::wstring& temp, const FileStamp& read,
+                        const BY_HANDLE_FILE_INFORMATION* identity) {
   const char* what = "Nie można zastąpić pliku";
   const std::wstring exe = widen(exePath);
   wchar_t backup[MAX_PATH];
@@ -238,7 +289,7 @@ void replace_executable(const std::string& exePath, const std::wstring& temp, co
     apply_exe_patch_pause(transient::kPausesMs[pause]);
   }
   if (replaceError == NO_ERROR) {
-    BackupOfExecutable replaced(exe, backup, buffer);
+    BackupOfExecutable replaced(exe, backup, buffer, read, identity);
     FileStamp found = {0, 0};
     switch (check_replaced(replaced, read, found)) {
       case ReplaceCheck::Done:
@@ -290,22 +341,26 @@ void remove_interrupted_run_files(const std::string& exePath) {
 void apply_exe_patch(const std::string& listPath, const std::string& exePath) {
   const std::vector<unsigned char> list =
       read_whole_file(listPath, GENERIC_READ, "Nie można odczytać listy poprawek");
+  BY_HANDLE_FILE_INFORMATION identity;
   std::vector<unsigned char> image =
       read_whole_file(exePath, GENERIC_READ | GENERIC_WRITE,
-                      "Nie można otworzyć do zapisu pliku programu", kUnchanged);
+                      "Nie można otworzyć do zapisu pliku programu", kUnchanged, &identity);
   // The version was checked before anything was touched, but the file may
   // have been replaced since (a store client's update, another program):
   // these are the bytes that get patched.
-  require_target_version(reinterpret_cast<const char*>(list.data()), list.size(), image.data(),
-                         image.size(),
-                         wrong_version_message(exePath, kUnchanged + 1 /* no leading space */));
+  FileStamp read = {0, 0};
+  if (!require_target_version(reinterpret_cast<const char*>(list.data()), list.size(), image.data(),
+                              image.size(),
+                              wrong_version_message(exePath, kUnchanged + 1 /* no leading space */),
+                              &read))
+    read = {image.size(), crc32_update(0, image.data(), image.size())};
   // And it may be replaced after this read too: the replace checks that
   // what it moved aside is still these bytes.
-  const FileStamp read = {image.size(), crc32_update(0, image.data(), image.size())};
   remove_interrupted_run_files(exePath);
+  const bool identityLasts = identity_lasts_on_volume_of(exePath);
   patch_image(reinterpret_cast<const char*>(list.data()), list.size(), image);
 
   const std::wstring temp = write_temp_beside(exePath, image);
   if (apply_exe_patch_before_replace) apply_exe_patch_before_replace(exePath);
-  replace_executable(exePath, temp, read);
+  replace_executable(exePath, temp, read, identityLasts ? &identity : nullptr);
 }

@@ -40,15 +40,20 @@ expect_stopped "offset out of range"
 # lets others read it and nothing more, as Windows holds a running game's:
 # the pre-flight refuses before anything is touched.
 cp "$LM_REF/patch-exe.txt" "$LIST"
-e2e_start --timeout 60 "$LM_TOOL" hold 'C:\Gry\Velmora Saga\VLM.exe' 25
+# Held until the test lets go, however long the steps below take.
+RELEASE=$E2E_TMP/hold.release
+e2e_start --timeout $((120 + 30)) "$LM_TOOL" hold 'C:\Gry\Velmora Saga\VLM.exe' \
+  $((120 * VLM_E2E_SLOWDOWN)) "$(e2e_winpath "$RELEASE")"
 HOLDER=$E2E_LAST
-sleep 3
+holder_says() { tr -d '\r' <"$E2E_TMP/prog$HOLDER.out" 2>/dev/null; }
+expect_eventually "the executable held open" held 30 holder_says || fail "the holder did not open the executable"
 must drv click "$LM_TITLE" $ID_ZAINSTALUJ >/dev/null
 lm_error_box "executable held open" error-game-running
 expect_match "executable held open: the reason, what to do, nothing changed" \
   "^Plik gry jest używany przez inny program — prawdopodobnie gra jest uruchomiona:.*Zamknij grę .*kliknij „Zainstaluj” ponownie\..*Pliki gry nie zostały zmienione\.\\\\n\\\\nPrzebieg instalacji zapisano w pliku:\\\\nC:\\\\Spolszczenie\\\\Langmend\.log$" \
   "$LM_ERROR_TEXT"
 expect_stopped "executable held open"
+must touch "$RELEASE"
 expect_eq "holder ended" 0 "$(e2e_wait_exit 40 $HOLDER)"
 
 # Once the executable is free, "Zainstaluj" again completes the installation.

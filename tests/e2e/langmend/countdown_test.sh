@@ -6,7 +6,9 @@
 lm_begin
 lm_start
 
-e2e_start --timeout 90 "$LM_TOOL" watch "$LM_TITLE" $ID_ZGODA 60
+# It ends 2 s after the button is enabled; 60 s (more under emulation) only
+# bound it.
+e2e_start --timeout 90 "$LM_TOOL" watch "$LM_TITLE" $ID_ZGODA $((60 * VLM_E2E_SLOWDOWN))
 WATCH=$E2E_LAST
 # The watcher reports from inside the program once its first line is out.
 start=$SECONDS

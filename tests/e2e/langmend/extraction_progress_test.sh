@@ -1,10 +1,12 @@
 #!/bin/bash
 # The player's wait on a large payload that does not compress, unpacked by a
-# 7-Zip slowed down (see held_extractor.cpp). A second Langmend started
-# beside the first brings nothing new: it ends, and no second extraction
-# starts. The status shows 7-Zip's own percentage, rising; closing the window
-# during the extraction asks first, and then no extractor is left. A new run
-# from the same folder shows the percentage rise to 100 and installs.
+# 7-Zip that goes in steps and then stays held (see held_extractor.cpp), so
+# that the extraction is still running when the window closes, however fast
+# the machine. A second Langmend started beside the first brings nothing
+# new: it ends, and no second extraction starts. The status shows 7-Zip's
+# own percentage, rising; closing the window during the extraction asks
+# first, and then no extractor is left. A new run from the same folder, not
+# held, shows the percentage rise to 100 and installs.
 . "$VLM_ROOT/tests/e2e/langmend/langmend-lib.sh"
 lm_begin
 GAME="$WINEPREFIX/drive_c/Gry/Velmora Saga"
@@ -17,9 +19,10 @@ head -c $((64 << 20)) /dev/urandom >"$payload/fld/dane.bin"
 must "$VLM_ROOT/package/pack-payload.sh" "$payload" "$LM_SRC/tr.7z"
 lm_hold_extractor
 lm_release_extractor
-# 7-Zip runs 20 ms of every 2000: the percentage rises in steps of a few,
-# and the close comes well before the end.
-echo 1980 >"$LM_SRC/unloc.slow"
+# 7-Zip shows its figure step by step up to 15%, then stays held there until
+# the question on closing has been answered.
+echo 15 >"$LM_SRC/unloc.steps"
+must touch "$LM_SRC/unloc.hold"
 
 # Records the status text from inside Langmend until its window is gone.
 record_status() {
@@ -45,11 +48,7 @@ rising() {
   percentages "$1" | awk -v n="$2" '$1 < last { bad = 1 } $1 > last && $1 > 0 { up++ } { last = $1 }
     END { print (!bad && up >= n) ? "rising" : "seen " up (bad ? ", falling" : "") }'
 }
-extractors() {
-  e2e_start --timeout 30 "$LM_TOOL" procs unloc.exe unloc-real.exe
-  e2e_wait_exit 30 >/dev/null
-  tr -d '\r' <"$E2E_TMP/prog$E2E_LAST.out" | xargs
-}
+extractors() { lm_procs unloc.exe unloc-real.exe; }
 extractions() { tr -d '\r' <"$LM_SRC/unloc.started" 2>/dev/null | grep -c '^x$'; }
 
 lm_start
@@ -71,9 +70,11 @@ e2e_shot close-during-extraction >/dev/null
 must drv msgbox-press 6 10000
 expect_eq "closed during the extraction: exit code" 0 "$(e2e_wait_exit 30 $LM_PROG)"
 expect_eq "no extractor left (stand-in, 7-Zip)" "0 0" "$(extractors)"
+_e2e_say "first run: the percentages shown: $(percentages $REC | uniq | paste -sd' ')"
 expect_eq "unpacked in part only" yes "$(percentages $REC | awk '$1 == 100 { f = 1 } END { print f ? "no" : "yes" }')"
 
-# Again from the same folder, through to the end.
+# Again from the same folder, through to the end: the same steps, not held.
+rm -f "$LM_SRC/unloc.hold"
 lm_start
 record_status
 lm_to_location
@@ -85,6 +86,7 @@ e2e_shot closing-after-progress >/dev/null
 must drv msgbox-press 1 10000
 expect_eq "second run: exit code" 0 "$(e2e_wait_exit 30 $LM_PROG)"
 e2e_wait_exit 30 $REC >/dev/null
+_e2e_say "second run: the percentages shown: $(percentages $REC | uniq | paste -sd' ')"
 expect_eq "second run: the percentage rose" rising "$(rising $REC 3)"
 expect_eq "second run: it ended at 100" 100 "$(percentages $REC | tail -1)"
 expect_ok "second run: the payload unpacked whole" cmp -s "$payload/fld/dane.bin" "$LM_SRC/fld/dane.bin"

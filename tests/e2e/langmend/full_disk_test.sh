@@ -85,6 +85,9 @@ must mount -o remount,rw,size=$((kib + 65536))k "$LM_SRC"
 must drv click "$LM_TITLE" $ID_DALEJ >/dev/null
 expect_eventually "with room: the credits" "v" 30 lm_visible $ID_LICENCJA
 expect_eventually "with room: unpacked" $((32 << 20)) 120 stat -c %s "$LM_SRC/fld/dane.bin"
+# The file at its size is not yet the extraction's end: closed before it,
+# the window would ask first.
+expect_eventually "with room: the extractor ended" 0 120 lm_procs unloc.exe
 lm_close
 expect_eq "exit code" 0 "$(e2e_wait_exit 30 $LM_PROG)"
 expect_eq "game folder byte for byte as it was" "$BEFORE" "$(lm_snapshot "$GAME")"

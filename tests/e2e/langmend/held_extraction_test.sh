@@ -31,10 +31,11 @@ for id in $ID_ZAINSTALUJ $ID_EXEPATH $ID_BPRZEGLAD $ID_BACKUP $ID_RB_NORMAL $ID_
 done
 e2e_shot waiting >/dev/null
 expect_eq "no message box while waiting" 1 "$(drv msgbox 1500 >/dev/null 2>&1; echo $?)"
-sleep 3
+# The clock shows whole seconds: it moves within a few.
+moved() { local now; now=$(drv gettext "$LM_TITLE" $ID_STATUS_TEXT) && [ "$now" != "$first" ] && echo moved; }
+expect_eventually "the wait's clock moved" moved 10 moved
 later=$(drv gettext "$LM_TITLE" $ID_STATUS_TEXT)
 expect_match "the wait's clock goes on" "^${WAIT_TEXT}0%"$'\n'"upłynęło [0-9]+:[0-9][0-9]\$" "$later"
-expect_ok "the wait's clock moved" test "$later" != "$first"
 expect_eq "game folder untouched while waiting" "$BEFORE" "$(lm_snapshot "$GAME")"
 expect_eq "no stage before the extraction" "" "$(runs)"
 
@@ -49,7 +50,7 @@ lm_expect_no_file "no import stage in the game's fld" "$GAME/fld/import.log"
 e2e_shot closing-message-after-wait >/dev/null
 must drv msgbox-press 1 10000
 expect_eq "exit code" 0 "$(e2e_wait_exit 30 $LM_PROG)"
-sleep 2
+lm_scripts_ended
 expect_eq "each stage ran once" "battle import" "$(runs)"
 for f in dialogi.txt opisy.txt bitwy.txt; do lm_expect_file "prepared $f" "$LM_SRC/fld/gotowe/$f"; done
 

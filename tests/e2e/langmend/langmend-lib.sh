@@ -82,7 +82,7 @@ lm_flags() { drv_field "$LM_TITLE" "$1" 3; }
 lm_to_location() {
   must drv click "$LM_TITLE" $ID_DALEJ >/dev/null
   if [ -n "${1:-}" ]; then
-    sleep 3
+    expect_eventually "credits shown" "v" 15 lm_visible $ID_LICENCJA
     e2e_shot "$1" >/dev/null
   fi
   expect_eventually "\"Zgadzam się\" unlocked" "ve-" 40 lm_flags $ID_ZGODA || fail "no location screen"
@@ -152,6 +152,22 @@ lm_hold_extractor() {
   must cp "$VLM_BIN/installer/held_extractor.exe" "$LM_SRC/unloc.exe"
 }
 lm_release_extractor() { must touch "$LM_SRC/unloc.release"; }
+
+# lmtool run to its end, bounded as the driver is: its output and status.
+lm_tool() { E2E_DRIVER=$LM_TOOL drv "$@"; }
+
+# How many processes of each executable run, on one line: "0 1".
+lm_procs() { lm_tool procs "$@" | tr -d '\r' | xargs; }
+
+# Waits until no script that Langmend started still runs (the stage and
+# field scripts run in cmd.exe): what they did is then all they will do.
+lm_scripts_ended() { expect_eventually "${1:-the scripts} ended" 0 60 lm_procs cmd.exe; }
+
+# Waits until the import watcher, Langmend's timer that ticks every 5 s, has
+# ticked N times more (N >= 2), as seen from inside Langmend.
+lm_watcher_ticks() {
+  must lm_tool ticks "$LM_TITLE" $(((15 + 6 * $1) * VLM_E2E_SLOWDOWN)) 5000 "$1" >/dev/null
+}
 
 # The window closed by its title bar's close button.
 lm_close() {

@@ -20,14 +20,19 @@
 //       a tenth) is followed, and half a second after its next tick FROM is
 //       renamed TO; "ms<TAB>renamed<TAB>ms2<TAB>id" says that the name
 //       appeared between ms and ms2.
+//   lmtool ticks TITLE SECONDS PERIOD COUNT
+//       As ticks, but ends once the first timer seen ticking PERIOD ms apart
+//       has ticked COUNT times (the two that showed its period included);
+//       exit code 1 if SECONDS ran out first.
 //   The changes and ticks are seen from inside the program, by lmhook.dll
 //   on hooks of every window's messages: "ms" is the program's own time,
 //   counted from lmtool's start.
-//   lmtool hold FILE SECONDS [LOG TEXT]
+//   lmtool hold FILE SECONDS [RELEASE | LOG TEXT]
 //       Keeps FILE open for reading, with others allowed only to read it,
-//       for SECONDS; prints "held" once it is open. With LOG TEXT: lets go
-//       as soon as the file LOG holds TEXT (bytes), and prints "released"
-//       then; SECONDS is only the limit.
+//       for SECONDS; prints "held" once it is open. With RELEASE: until the
+//       file RELEASE exists, for at most SECONDS (exit code 1 if they ran
+//       out first). With LOG TEXT: lets go as soon as the file LOG holds
+//       TEXT (bytes), and prints "released" then; SECONDS is only the limit.
 //   lmtool close TITLE
 //       Closes the top-level window TITLE as its title bar's close button
 //       does (WM_CLOSE).
@@ -203,8 +208,8 @@ int Observe(const char* title, int id, int seconds, bool shows, bool untilEnable
   return 0;
 }
 
-// A rename half a second after a tick of the timer that ticks every
-// "period" ms.
+// The timer that ticks every "period" ms, once two of its ticks show it:
+// a rename half a second after its tick, or a count of its ticks.
 struct RenameAfterTick {
   DWORD period = 0;
   std::string from, to;
@@ -212,22 +217,27 @@ struct RenameAfterTick {
   int timer = 0;                  // the followed timer, once known
   DWORD due = 0;                  // half a second after its tick that made it known
   bool done = false;
+  int count = 0;                  // ends after this many ticks of the followed timer, if set
+  int followedTicks = 0;
 
   void Tick(int id, DWORD tick) {
+    if (timer && id == timer) ++followedTicks;
     if (!period || timer) return;
     const auto last = lastTick.find(id);
     if (last != lastTick.end()) {
       const DWORD spacing = tick - last->second;
       if (spacing + period / 10 >= period && spacing <= period + period / 10) {
         timer = id;
+        followedTicks = 2;
         due = tick + 500;
       }
     }
     lastTick[id] = tick;
   }
+  bool Counted() const { return count > 0 && followedTicks >= count; }
   // Renames once due; false if it failed.
   bool RenameIfDue(DWORD start) {
-    if (!timer || done || static_cast<LONG>(GetTickCount() - due) < 0) return true;
+    if (from.empty() || !timer || done || static_cast<LONG>(GetTickCount() - due) < 0) return true;
     done = true;
     const DWORD before = GetTickCount();
     if (!MoveFileA(from.c_str(), to.c_str())) {
@@ -248,14 +258,21 @@ int Ticks(const char* title, int seconds, RenameAfterTick rename) {
   if (!listener.ok()) return 1;
   while (GetTickCount() - start < limit) {
     const bool more = listener.Read([start, &rename](const LmChange& change) {
-      if (change.kind != kLmTick) return;
+      // Records of an earlier lmtool stay in the section.
+      if (change.kind != kLmTick || static_cast<LONG>(change.tick - start) < 0) return;
       printf("%lu\ttick\t%d\n", static_cast<unsigned long>(change.tick - start), change.id);
       rename.Tick(change.id, change.tick);
     });
     if (!more || !rename.RenameIfDue(start)) return 1;
     fflush(stdout);
+    if (rename.Counted()) return 0;
     PumpMessages();
     Sleep(10);
+  }
+  if (rename.count) {
+    fprintf(stderr, "lmtool: the timer ticking every %lu ms ticked %d times of %d\n",
+            static_cast<unsigned long>(rename.period), rename.followedTicks, rename.count);
+    return 1;
   }
   if (rename.period && !rename.done) {
     fprintf(stderr, "lmtool: no timer ticked every %lu ms\n", static_cast<unsigned long>(rename.period));
@@ -277,7 +294,7 @@ bool FileHolds(const char* path, const std::string& text) {
   return data.find(text) != std::string::npos;
 }
 
-int Hold(const char* file, int seconds, const char* log, const char* text) {
+int Hold(const char* file, int seconds, const char* release, const char* log, const char* text) {
   HANDLE h = CreateFileA(file, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
@@ -288,17 +305,29 @@ int Hold(const char* file, int seconds, const char* log, const char* text) {
   fflush(stdout);
   const DWORD start = GetTickCount();
   const DWORD limit = static_cast<DWORD>(seconds) * 1000;
-  if (!log) {
-    Sleep(limit);
+  if (log) {
+    while (!FileHolds(log, text) && GetTickCount() - start < limit) Sleep(10);
     CloseHandle(h);
-    return 0;
+    const bool seen = FileHolds(log, text);
+    printf(seen ? "released\n" : "not seen\n");
+    fflush(stdout);
+    return seen ? 0 : 1;
   }
-  while (!FileHolds(log, text) && GetTickCount() - start < limit) Sleep(10);
+  int code = 0;
+  if (!release) {
+    Sleep(limit);
+  } else {
+    while (GetFileAttributesA(release) == INVALID_FILE_ATTRIBUTES) {
+      if (GetTickCount() - start >= limit) {
+        fprintf(stderr, "lmtool: %s did not appear within %d s\n", release, seconds);
+        code = 1;
+        break;
+      }
+      Sleep(50);
+    }
+  }
   CloseHandle(h);
-  const bool seen = FileHolds(log, text);
-  printf(seen ? "released\n" : "not seen\n");
-  fflush(stdout);
-  return seen ? 0 : 1;
+  return code;
 }
 
 int Close(const char* title) {
@@ -334,8 +363,13 @@ int main(int argc, char** argv) {
   if (argc >= 3 && std::string(argv[1]) == "procs") return Processes(argc - 2, argv + 2);
   if (argc == 5 && std::string(argv[1]) == "shows")
     return Observe(argv[2], atoi(argv[3]), atoi(argv[4]), true);
-  if ((argc == 4 || argc == 7) && std::string(argv[1]) == "ticks") {
+  if ((argc == 4 || argc == 6 || argc == 7) && std::string(argv[1]) == "ticks") {
     RenameAfterTick rename;
+    if (argc == 6) {
+      rename.period = static_cast<DWORD>(atoi(argv[4]));
+      rename.count = atoi(argv[5]);
+      if (rename.count < 2) return 2;
+    }
     if (argc == 7) {
       rename.period = static_cast<DWORD>(atoi(argv[4]));
       rename.from = argv[5];
@@ -343,12 +377,14 @@ int main(int argc, char** argv) {
     }
     return Ticks(argv[2], atoi(argv[3]), rename);
   }
-  if (argc == 4 && std::string(argv[1]) == "hold") return Hold(argv[2], atoi(argv[3]), nullptr, nullptr);
+  if ((argc == 4 || argc == 5) && std::string(argv[1]) == "hold")
+    return Hold(argv[2], atoi(argv[3]), argc == 5 ? argv[4] : nullptr, nullptr, nullptr);
   if (argc == 6 && std::string(argv[1]) == "hold")
-    return Hold(argv[2], atoi(argv[3]), argv[4], argv[5]);
+    return Hold(argv[2], atoi(argv[3]), nullptr, argv[4], argv[5]);
   if (argc == 3 && std::string(argv[1]) == "close") return Close(argv[2]);
   fprintf(stderr,
-          "usage: lmtool watch|texts|shows TITLE ID SECONDS | lmtool hold FILE SECONDS [LOG TEXT] | "
+          "usage: lmtool watch|texts|shows TITLE ID SECONDS | lmtool ticks TITLE SECONDS [PERIOD "
+          "COUNT | PERIOD FROM TO] | lmtool hold FILE SECONDS [RELEASE | LOG TEXT] | "
           "lmtool close TITLE | lmtool procs NAME...\n");
   return 2;
 }

@@ -119,7 +119,9 @@ lm_install
 lm_expect_same "exact: VLM.exe is the translated one" "$GAME/VLM.exe" "$WORK/exact.exe"
 lm_expect_same "exact: vlmold.exe is the original" "$GAME/vlmold.exe" "$ORIG"
 
-# Fewer changes, the Steam edition, a fresh package.
+# Fewer changes, the Steam edition, a fresh package, once the first
+# installation's scripts have ended (the new extraction overwrites theirs).
+lm_scripts_ended "the first installation's scripts"
 STEAM="$WINEPREFIX/drive_c/Steam/Velmora Saga"
 lm_game "$STEAM" steam
 must "$VLM_ROOT/package/make-package.sh" "$LM_SRC" "$VLM_BIN" "$WORK/fewer.txt"

@@ -19,6 +19,9 @@ lm_browse 'C:\Gry\Velmora\VLM.exe'
 lm_install
 lm_expect_patched "first run: VLM.exe" "$FIRST/VLM.exe"
 expect_eventually "first run: each stage ran once" "battle import" 60 runs
+# cmd.exe reads a running script as it goes: the first run's scripts end
+# before theirs are replaced.
+lm_scripts_ended "first run: the scripts"
 
 # The earlier package's scripts: they leave a mark of their own.
 for stage in import battle; do
@@ -34,8 +37,9 @@ must drv click "$LM_TITLE" $ID_ZAINSTALUJ >/dev/null
 # held "Zainstaluj" tells that the installation waits.
 zainstaluj_held() { lm_flags $ID_ZAINSTALUJ | cut -c1-2; }
 expect_eventually "the installation waits for the extraction" "v-" 15 zainstaluj_held
-# By now the battle watcher has ticked for half a minute, the import one
-# every five seconds.
+# The watchers go on ticking meanwhile: three ticks of the import one (each
+# of which restarts the battle one) and no stage.
+lm_watcher_ticks 3
 expect_eq "no stage while the extraction is held" "battle import" "$(runs)"
 lm_expect_no_file "no old script started" "$LM_SRC/fld/stare.log"
 e2e_shot second-run-waiting >/dev/null
@@ -48,7 +52,7 @@ expect_eq "closing message, not an extraction error" "$(cp1250_hex "$LM_CLOSING_
 must drv msgbox-press 1 10000
 expect_eq "exit code" 0 "$(e2e_wait_exit 30 $LM_PROG)"
 expect_eventually "second run: each new stage ran once" "battle battle import import" 30 runs
-sleep 2
+lm_scripts_ended "second run: the scripts"
 expect_eq "second run: no stage twice" "battle battle import import" "$(runs)"
 lm_expect_no_file "an old script never ran" "$LM_SRC/fld/stare.log"
 lm_expect_patched "second run: VLM.exe" "$SECOND/VLM.exe"

@@ -42,7 +42,7 @@ cp "$PAYLOAD/battle.bat" "$LM_SRC/fld/battle.tmp" && mv "$LM_SRC/fld/battle.tmp"
 expect_eventually "battle stage ran in the package's fld" "battle" 6 runs
 cp "$PAYLOAD/import.bat" "$LM_SRC/fld/import.tmp" && mv "$LM_SRC/fld/import.tmp" "$LM_SRC/fld/import.bat"
 expect_eventually "import stage ran in the package's fld" "battle import" 10 runs
-sleep 2
+lm_scripts_ended "the stages"
 expect_eq "each stage ran once" "battle import" "$(runs)"
 expect_ok "import stage's work done" test -f "$LM_SRC/fld/gotowe/dialogi.txt"
 expect_ok "battle stage's work done" test -f "$LM_SRC/fld/gotowe/bitwy.txt"

@@ -41,8 +41,10 @@ mkdir -p "$LM_SRC/fld"
 cp -r "$PAYLOAD/battle" "$LM_SRC/fld/"
 cp "$PAYLOAD/battle.bat" "$LM_SRC/fld/battle.tmp" && mv "$LM_SRC/fld/battle.tmp" "$LM_SRC/fld/battle.bat"
 expect_eventually "battle script started" 1 5 runs battle
-# Two import-watcher ticks later it has not been started again.
-sleep 11
+# Three import-watcher ticks later (seen from inside Langmend), and once the
+# script has ended, it has not been started again.
+lm_watcher_ticks 3
+lm_scripts_ended "the battle script"
 expect_eq "battle script started once" 1 "$(runs battle)"
 expect_eq "import not started" 0 "$(runs import)"
 
@@ -58,13 +60,14 @@ e2e_start --timeout $((TICKS_SECONDS + 30)) "$LM_TOOL" ticks "$LM_TITLE" $TICKS_
   "$(e2e_winpath "$LM_SRC/fld/import.tmp")" "$(e2e_winpath "$LM_SRC/fld/import.bat")"
 TICKS=$E2E_LAST
 expect_eventually "import script started" 1 30 runs import
-sleep 7
+lm_scripts_ended "the import script"
 expect_eq "import script started once" 1 "$(runs import)"
 expect_eq "battle script still started once" 1 "$(runs battle)"
 expect_ok "import script's work done" test -f "$LM_SRC/fld/gotowe/dialogi.txt"
 expect_ok "battle script's work done" test -f "$LM_SRC/fld/gotowe/bitwy.txt"
 
 expect_eq "ticks watch ended" 0 "$(e2e_wait_exit $((TICKS_SECONDS + 30)) $TICKS)"
+expect_eq "import script still started once" 1 "$(runs import)"
 # From lmtool's record: the script appeared between the rename's start and
 # end; the followed watcher's last tick before it, its first tick after it
 # ("-" if none), and how many ticks came after that one.

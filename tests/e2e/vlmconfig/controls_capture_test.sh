@@ -70,14 +70,20 @@ expect_eventually "OK enabled again" "e" 10 sheet_enabled 1
 expect_eq "Cancel still disabled" "-" "$(sheet_enabled 2)"
 expect_eq "defaults enabled" "e" "$(enabled 1086 "${PAGE[@]}")"
 
-# Enter during a capture changes nothing; a tab switch ends the capture.
-must drv click "$S" 1096 "${PAGE[@]}" --mouse
-expect_eventually "capture for Menu" "$CAPTURE" 10 box 1107
-must drv key --window "$S" enter
-sleep 0.5
-expect_eq "still capturing after Enter" "$CAPTURE" "$(box 1107)"
+# Enter during a capture changes nothing: pressed in one input with K after
+# it, the box takes K (the capture reads the presses in order), and the
+# sheet stays open.
+must drv click "$S" 1095 "${PAGE[@]}" --mouse
+expect_eventually "capture for Wybór" "$CAPTURE" 10 box 1107
+must drv key --window "$S" enter k
+expect_eventually "the key after Enter taken" "K" 10 box 1095
+expect_eventually "idle prompt after the key" "$IDLE" 10 box 1107
 expect_eq "Menu unchanged" "D" "$(box 1096)"
 expect_ok "sheet still open" drv exists "$S" >/dev/null
+
+# A tab switch ends the capture.
+must drv click "$S" 1096 "${PAGE[@]}" --mouse
+expect_eventually "capture for Menu" "$CAPTURE" 10 box 1107
 must drv tab "$S" 0 >/dev/null
 must drv tab "$S" 3 >/dev/null
 expect_eq "capture ended by the tab switch" "$IDLE" "$(box 1107)"
@@ -88,10 +94,11 @@ expect_eq "Cancel still disabled after the tab switch" "-" "$(sheet_enabled 2)"
 must drv click "$S" text:OK
 expect_eq "exit code" 0 "$(e2e_wait_exit 60)"
 
-# The file: the keyboard defaults with P (25) on "Pauza"; the controller
-# lines as the player had them.
+# The file: the keyboard defaults with P (25) on "Pauza" and K (37) on
+# "Wybór"; the controller lines as the player had them.
 expect_eq "Pauza line" '9. "Start"    25' "$(sed -n 10p "$CFG" | tr -d '\r')"
 expect_eq "Menu line" '1. "Select"   32' "$(sed -n 2p "$CFG" | tr -d '\r')"
+expect_eq "Wybór line: K" 37 "$(sed -n 3p "$CFG" | tr -d '\r' | awk '{ print $NF }')"
 expect_eq "controller lines kept" "236 237 238 239 240 241 242 243 244 245 246 247 248 249" \
   "$(sed -n 17,30p "$CFG" | tr -d '\r' | awk '{ print $NF }' | paste -sd' ')"
 expect_eq "codes list" "RT   255" "$(tail -n 1 "$CFG" | tr -d '\r')"

@@ -19,6 +19,7 @@ MIDI_TEXT='Nie można znaleźć urządzenia MIDI. VLMSAGA wymaga urządzenia MID
 MIDI_HEX=$(printf '%s' "$MIDI_TEXT" | iconv -f UTF-8 -t CP1250 | od -An -tx1 | tr -d ' \n')
 
 e2e_start --dir "$WINEPREFIX/drive_c/Gra" "$VC_EXE"
+VC=$E2E_LAST
 
 box=$(drv msgbox 60000) || fail "no message box"
 expect_eq "first message" $'Błąd\t'"$SOUND_TEXT"$'\n'"$SOUND_HEX" "$box"
@@ -27,17 +28,25 @@ e2e_shot no-sound-message >/dev/null
 must drv msgbox-press 1 >/dev/null
 
 # Wine's synthesizer port may need the audio driver: then the MIDI message
-# follows, and only then.
+# follows, and only then. Whichever comes first, that message or the
+# program's end, tells which.
 expected=64
-if box=$(drv msgbox 5000 2>/dev/null); then
-  expect_eq "second message" $'Błąd\t'"$MIDI_TEXT"$'\n'"$MIDI_HEX" "$box"
-  must drv msgbox-press 1 >/dev/null
-  expected=192
-  echo "the MIDI port went with the sound driver: two messages"
-else
-  echo "the MIDI port stayed: one message"
-fi
-expect_eq "exit code" "$expected" "$(e2e_wait_exit 30)"
+start=$SECONDS
+while :; do
+  if box=$(drv msgbox 1000 2>/dev/null); then
+    expect_eq "second message" $'Błąd\t'"$MIDI_TEXT"$'\n'"$MIDI_HEX" "$box"
+    must drv msgbox-press 1 >/dev/null
+    expected=192
+    echo "the MIDI port went with the sound driver: two messages"
+    break
+  fi
+  if [ -f "$E2E_TMP/prog$VC.rc" ]; then
+    echo "the MIDI port stayed: one message"
+    break
+  fi
+  [ $((SECONDS - start)) -lt $((60 * VLM_E2E_SLOWDOWN)) ] || fail "neither a second message nor the end"
+done
+expect_eq "exit code" "$expected" "$(e2e_wait_exit 30 $VC)"
 expect_ok "no message box left" not drv msgbox 1000
 expect_ok "no sheet was shown" not drv exists "$SHEET"
 expect_ok "nothing saved" not e2e_reg_query "$KEY" Graphics

@@ -59,6 +59,22 @@ TEST(CheckReplaced, OnlyTheBytesThatWerePatchedAreDropped) {
   }
 }
 
+TEST(FileIdentityLasts, OnLocalNtfsOnly) {
+  const struct {
+    const char* fileSystem;
+    bool remote;
+    bool lasts;
+  } cases[] = {
+      {"NTFS", false, true},  {"NTFS", true, false},  {"FAT", false, false},
+      {"FAT32", false, false}, {"exFAT", false, false}, {"ReFS", false, false},
+      {"", false, false},     {"ntfs", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.fileSystem) + (c.remote ? ", remote" : ", local"));
+    EXPECT_EQ(c.lasts, file_identity_lasts(c.fileSystem, c.remote));
+  }
+}
+
 }  // namespace
 
 namespace {
