@@ -14,16 +14,24 @@ bool parse_listed_size(const std::string& text, std::uint64_t& value) {
 
 std::uint64_t add_sizes(std::uint64_t a, std::uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
 
+std::vector<std::string> output_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    start = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
 bool listing_total(const std::string& listing, std::uint64_t& total) {
   std::uint64_t sum = 0;
   bool item = false;
-  std::size_t start = 0;
-  while (start < listing.size()) {
-    std::size_t end = listing.find('\n', start);
-    if (end == std::string::npos) end = listing.size();
-    std::string line = listing.substr(start, end - start);
-    start = end + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  for (const std::string& line : output_lines(listing)) {
     if (line.compare(0, 7, "Path = ") == 0) item = true;
     if (line.compare(0, 7, "Size = ") != 0) continue;
     const std::string digits = line.substr(7);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The largest size a listing may give: 7-Zip keeps sizes as signed 64-bit.
 constexpr std::uint64_t kMaxListedSize = 1ull << 63;
@@ -20,3 +21,7 @@ std::uint64_t add_sizes(std::uint64_t a, std::uint64_t b);
 // without -ba): false when the text is not one (no item, or a size that is
 // not a size). A folder's empty size counts as 0.
 bool listing_total(const std::string& listing, std::uint64_t& total);
+
+// The lines of a console program's output (7-Zip's listing among them),
+// each without its line end, CR LF or LF.
+std::vector<std::string> output_lines(const std::string& text);

@@ -44,20 +44,6 @@ bool ends_with(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    start = end + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    out.push_back(line);
-  }
-  return out;
-}
-
 void replace_all(std::string& s, const std::string& from, const std::string& to) {
   if (from.empty()) return;
   for (std::size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
@@ -66,7 +52,7 @@ void replace_all(std::string& s, const std::string& from, const std::string& to)
 
 // The first line of 7-Zip's output that names what went wrong.
 std::string reason_of(const std::string& output, const std::vector<const char*>& words) {
-  for (const std::string& line : lines_of(output)) {
+  for (const std::string& line : output_lines(output)) {
     const std::string l = lower(line);
     for (const char* w : words)
       if (l.find(w) != std::string::npos) return line.compare(0, 7, "ERROR: ") == 0 ? line.substr(7) : line;
@@ -116,9 +102,9 @@ struct Lists {
 const Lists& xp_lists() {
   static const Lists lists = [] {
     Lists l;
-    for (const std::string& line : lines_of(kXpDeclared))
+    for (const std::string& line : output_lines(kXpDeclared))
       if (!line.empty() && line[0] != '#') l.declared.insert(line);
-    for (const std::string& line : lines_of(kXpReviewed)) {
+    for (const std::string& line : output_lines(kXpReviewed)) {
       const std::vector<std::string> w = words_of(line);
       if (w.empty()) continue;
       if (w[0] == "windows-dlls") {
@@ -254,7 +240,7 @@ void Checker::archive() {
   }
   std::vector<std::string> paths;
   bool encrypted = false;
-  for (const std::string& line : lines_of(list.output)) {
+  for (const std::string& line : output_lines(list.output)) {
     if (line.compare(0, 7, "Path = ") == 0) {
       std::string p = line.substr(7);
       std::replace(p.begin(), p.end(), '\\', '/');
@@ -332,7 +318,7 @@ void Checker::vlmpatch_findings(const std::vector<std::string>& args) {
   run_vlmpatch(args, out, err);
   replace_all(err, join_path(tmp_, "patched") + kPathSeparator, "");
   replace_all(err, join_path(pkg_, "patch-exe.txt"), "patch-exe.txt");
-  for (const std::string& line : lines_of(err))
+  for (const std::string& line : output_lines(err))
     if (!line.empty()) finding(line);
 }
 
@@ -343,7 +329,7 @@ void Checker::patch_list() {
   if (!is_file(list) || !read_bytes(list, bytes)) return;
   vlmpatch_findings({"check", list});
   bool hasVersion = false;
-  for (const std::string& line : lines_of(as_string(bytes)))
+  for (const std::string& line : output_lines(as_string(bytes)))
     if (line.compare(0, 10, "#vlmpatch ") == 0) hasVersion = true;
   if (!hasVersion)
     warning("patch-exe.txt",

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "installer/patch/listed_size.h"
 #include "tools/vlmpatch/release/release_check.h"
 
 const char kStageMarker[] = "vlmpatch-przygotowanie.txt";
@@ -84,14 +85,7 @@ bool is_package_zip(const std::vector<std::string>& listed, const std::string& p
 
 std::vector<std::string> listed_paths(const std::string& listing) {
   std::vector<std::string> paths;
-  std::size_t start = 0;
-  while (start < listing.size()) {
-    std::size_t end = listing.find('\n', start);
-    if (end == std::string::npos) end = listing.size();
-    std::string line = listing.substr(start, end - start);
-    start = end + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  for (const std::string& line : output_lines(listing))
     if (line.compare(0, 7, "Path = ") == 0) paths.push_back(line.substr(7));
-  }
   return paths;
 }
