@@ -21,10 +21,9 @@ for pkg in "$out/velmora-pl" "$out/velmora-pl.zip"; do
     failed "$pkg did not pass the release check"
 done
 
-# A text as Notepad on Windows XP and later reads it, every line ending with
-# CR LF: code page 1250 (no UTF-8) for the translators' guide, and UTF-8
-# with a byte order mark, which Notepad reads on any code page, for the
-# players' readme.
+# A text as Notepad on Windows XP and later reads it on any code page: UTF-8
+# with a byte order mark, every line ending with CR LF (the players' readme
+# and the translators' guide).
 crlf_text() {
   local f=$1
   local lf
@@ -32,9 +31,12 @@ crlf_text() {
   [ "$lf" -eq 0 ] || failed "$lf lines of $(basename "$f") end with LF alone"
   [ "$(tail -c 2 "$f" | od -An -tx1 | tr -d ' ')" = 0d0a ] || failed "the last line of $(basename "$f") does not end with CR LF"
 }
+# UTF-8 with a byte order mark and CR LF, as Notepad on any Windows reads it.
 notepad_text() {
-  iconv -f UTF-8 -t UTF-8 "$1" >/dev/null 2>&1 && failed "$(basename "$1") is UTF-8, not code page 1250"
   crlf_text "$1"
+  [ "$(head -c 3 "$1" | od -An -tx1 | tr -d ' ')" = efbbbf ] ||
+    failed "$(basename "$1") does not start with a UTF-8 byte order mark"
+  iconv -f UTF-8 -t UTF-8 "$1" >/dev/null 2>&1 || failed "$(basename "$1") is not valid UTF-8"
 }
 readme=$out/velmora-pl/CZYTAJ.txt
 crlf_text "$readme"
@@ -72,10 +74,9 @@ guide=$tools/instrukcja.txt
 if [ ! -f "$guide" ]; then
   failed "the tools zip lacks its guide instrukcja.txt"
 else
-  # Code page 1250: its Polish letters ("ą" is B9, "ł" B3).
   notepad_text "$guide"
-  grep -qaF "$(printf 'Spolszczenie Velmora Saga - narz\xeadzia t\xb3umaczy')" "$guide" ||
-    failed "the guide's title is not in code page 1250"
+  grep -qaF "Spolszczenie Velmora Saga - narzędzia tłumaczy" "$guide" ||
+    failed "the guide's title is not its Polish text in UTF-8"
   for step in "Krok 1" "Krok 2" "Krok 3" "Krok 4" "Krok 5" "vlmpatch make" "vlmpatch check" \
               "vlmpatch package" "vlmpatch check-package" "./scripts/package --payload"; do
     grep -qF "$step" "$guide" || failed "the guide lacks \"$step\""
