@@ -35,6 +35,14 @@ bool write_file(const std::string& path, const void* data, DWORD size,
   return CloseHandle(h) && ok;
 }
 
+// Puts a file's pending writes on disk.
+bool flush_file(const std::string& path) {
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  const BOOL ok = FlushFileBuffers(h);
+  return CloseHandle(h) && ok;
+}
+
 // Reads a file whole into a new buffer, as apply_exe_patch does.
 bool read_fresh(const std::string& path, DWORD size) {
   HANDLE h =
@@ -91,6 +99,15 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "CopyFile failed: %lu\n", GetLastError());
       return 1;
     }
+    const double t1Copy = SecondsNow();
+    // The copy's data goes to disk before the patch is timed: where a flush
+    // commits the file system's journal (ext4 in ordered mode, under Wine),
+    // it also writes out every other file's pending data, and the patch's
+    // flush would pay for the copy's.
+    if (!flush_file(copy)) {
+      std::fprintf(stderr, "cannot flush %s: %lu\n", copy.c_str(), GetLastError());
+      return 1;
+    }
     double t1 = SecondsNow();
     try {
       apply_exe_patch(list, exe);
@@ -99,7 +116,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     double t2 = SecondsNow();
-    plain.push_back(t1 - t0);
+    plain.push_back(t1Copy - t0);
     patch.push_back(t2 - t1);
 
     double t3 = SecondsNow();
@@ -129,5 +146,8 @@ int main(int argc, char** argv) {
   // where fresh memory is slow to touch they alone outweigh the rest.
   std::printf("  of it, the read into fresh memory and the flush alone: %.2f\n",
               (Median(read) + Median(flush)) / c);
+  // The patch against its own floor: one read into fresh memory, one write
+  // and one flush, the least that replacing the file whole can cost.
+  std::printf("patch/(read+flush) ratio: %.2f\n", p / (Median(read) + Median(flush)));
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "installer/patch/apply_exe_patch_rules.h"
@@ -32,16 +33,62 @@ DWORD held(transient::Also also, Attempt attempt) {
 
 const char* const kUnchanged = " Plik programu nie został zmieniony.";
 
+// NtQueryVolumeInformationFile and the two answers asked of it
+// (FILE_FS_DEVICE_INFORMATION, FILE_FS_ATTRIBUTE_INFORMATION), as the
+// driver kit declares them; ntdll has them from Windows 2000 on.
+struct VolumeIoStatus {
+  union {
+    LONG status;
+    PVOID pointer;
+  };
+  ULONG_PTR information;
+};
+struct VolumeDevice {
+  DWORD deviceType;
+  ULONG characteristics;
+};
+struct VolumeAttributes {
+  ULONG attributes;
+  LONG maximumComponentNameLength;
+  ULONG fileSystemNameLength;  // in bytes
+  WCHAR fileSystemName[MAX_PATH + 1];
+};
+using QueryVolumeInformation = LONG(NTAPI*)(HANDLE, VolumeIoStatus*, PVOID, ULONG, int);
+constexpr int kFileFsDeviceInformation = 4;
+constexpr int kFileFsAttributeInformation = 5;
+constexpr ULONG kFileRemoteDevice = 0x10;
+
+// Whether the volume holding the open `file` keeps a file's identity through
+// a rename (file_identity_lasts): its file system and whether it is a
+// network drive, asked of the handle, which costs no look-up of the volume
+// by its path. Unknown counts as no.
+bool identity_lasts_on_volume_of(HANDLE file) {
+  static const QueryVolumeInformation query = reinterpret_cast<QueryVolumeInformation>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"),
+                                             "NtQueryVolumeInformationFile")));
+  if (!query) return false;
+  VolumeIoStatus status;
+  VolumeDevice device;
+  if (query(file, &status, &device, sizeof device, kFileFsDeviceInformation) < 0) return false;
+  VolumeAttributes volume;
+  if (query(file, &status, &volume, sizeof volume, kFileFsAttributeInformation) < 0) return false;
+  const std::size_t length =
+      std::min<std::size_t>(volume.fileSystemNameLength / sizeof(WCHAR), MAX_PATH + 1);
+  return file_identity_lasts(narrow(std::wstring(volume.fileSystemName, length)),
+                             (device.characteristics & kFileRemoteDevice) != 0);
+}
+
 // Reads a file whole. `access` may add GENERIC_WRITE: the executable is
 // opened for writing too, so that a read-only, locked or protected one is
 // refused before anything is written, as the rename that replaces it is not
 // refused everywhere (nor the open itself, for an administrator under Wine,
 // hence the explicit look at the read-only attribute).
 // With `identity`, the file's identity, size and last write as the handle
-// read it.
+// read it; with `identityLasts`, whether its volume keeps that identity.
 std::vector<unsigned char> read_whole_file(const std::string& path, DWORD access, const char* what,
                                            const char* after = "",
-                                           BY_HANDLE_FILE_INFORMATION* identity = nullptr) {
+                                           BY_HANDLE_FILE_INFORMATION* identity = nullptr,
+                                           bool* identityLasts = nullptr) {
   HANDLE opened = INVALID_HANDLE_VALUE;
   const DWORD openError = held(transient::Also::Nothing, [&]() -> unsigned long {
     opened = CreateFileW(widen(path).c_str(), access, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -59,6 +106,7 @@ std::vector<unsigned char> read_whole_file(const std::string& path, DWORD access
     // Shared for reading only: nobody writes it while it is read.
     if (identity) *identity = info;
   }
+  if (identityLasts) *identityLasts = identity_lasts_on_volume_of(file.get());
   DWORD high = 0;
   DWORD low = GetFileSize(file.get(), &high);
   if (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR)
@@ -75,18 +123,6 @@ std::vector<unsigned char> read_whole_file(const std::string& path, DWORD access
     done += got;
   }
   return bytes;
-}
-
-// Whether the volume holding `path` keeps a file's identity through a
-// rename (file_identity_lasts): its file system and whether it is a
-// network drive. Unknown counts as no.
-bool identity_lasts_on_volume_of(const std::string& path) {
-  wchar_t root[MAX_PATH + 1];
-  if (!GetVolumePathNameW(widen(path).c_str(), root, MAX_PATH + 1)) return false;
-  wchar_t fileSystem[MAX_PATH + 1] = L"";
-  if (!GetVolumeInformationW(root, nullptr, 0, nullptr, nullptr, nullptr, fileSystem, MAX_PATH + 1))
-    return false;
-  return file_identity_lasts(narrow(fileSystem), GetDriveTypeW(root) == DRIVE_REMOTE);
 }
 
 bool same_file_unchanged(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
@@ -342,9 +378,10 @@ void apply_exe_patch(const std::string& listPath, const std::string& exePath) {
   const std::vector<unsigned char> list =
       read_whole_file(listPath, GENERIC_READ, "Nie można odczytać listy poprawek");
   BY_HANDLE_FILE_INFORMATION identity;
-  std::vector<unsigned char> image =
-      read_whole_file(exePath, GENERIC_READ | GENERIC_WRITE,
-                      "Nie można otworzyć do zapisu pliku programu", kUnchanged, &identity);
+  bool identityLasts = false;
+  std::vector<unsigned char> image = read_whole_file(
+      exePath, GENERIC_READ | GENERIC_WRITE, "Nie można otworzyć do zapisu pliku programu",
+      kUnchanged, &identity, &identityLasts);
   // The version was checked before anything was touched, but the file may
   // have been replaced since (a store client's update, another program):
   // these are the bytes that get patched.
@@ -357,7 +394,6 @@ void apply_exe_patch(const std::string& listPath, const std::string& exePath) {
   // And it may be replaced after this read too: the replace checks that
   // what it moved aside is still these bytes.
   remove_interrupted_run_files(exePath);
-  const bool identityLasts = identity_lasts_on_volume_of(exePath);
   patch_image(reinterpret_cast<const char*>(list.data()), list.size(), image);
 
   const std::wstring temp = write_temp_beside(exePath, image);
