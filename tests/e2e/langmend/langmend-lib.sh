@@ -129,7 +129,8 @@ lm_install() {
   expect_eq "closing message bytes" "$(cp1250_hex "$LM_CLOSING_MESSAGE")" "$(sed -n 2p <<<"$box")"
   [ -n "${1:-}" ] && e2e_shot "$1" >/dev/null
   must drv msgbox-press 1 10000
-  expect_eq "exit code" 0 "$(e2e_wait_exit 30)"
+  # Langmend's own end, not that of a helper the test started after it.
+  expect_eq "exit code" 0 "$(e2e_wait_exit 30 "${LM_PROG:-$E2E_LAST}")"
 }
 
 # The error box of a refused step: caption, text; OK closes it and the window
