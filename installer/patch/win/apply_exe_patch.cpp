@@ -173,17 +173,22 @@ std::wstring write_temp_beside(const std::string& exePath, const std::vector<uns
   return temp;
 }
 
-// Size and CRC-32 of a file, opened through a scanner's hold; `error` gets
-// the system's code of a failure.
-bool stamp_of(const wchar_t* path, std::vector<unsigned char>& buffer, FileStamp& stamp,
-              DWORD& error) {
+// A file opened for reading through a scanner's hold; `error` gets the
+// system's code of a failure.
+FileHandle open_to_read_held(const wchar_t* path, DWORD& error) {
   HANDLE opened = INVALID_HANDLE_VALUE;
   error = held(transient::Also::AccessDenied, [&]() -> unsigned long {
     opened = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                          FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     return opened == INVALID_HANDLE_VALUE ? GetLastError() : 0;
   });
-  FileHandle file(opened);
+  return FileHandle(opened);
+}
+
+// Size and CRC-32 of the open file; `error` gets the system's code of a
+// failure.
+bool stamp_of(const FileHandle& file, std::vector<unsigned char>& buffer, FileStamp& stamp,
+              DWORD& error) {
   if (!file.valid()) return false;
   if (!stamp_open_file(file.get(), buffer, stamp)) {
     error = GetLastError();
@@ -208,7 +213,7 @@ class AfterFailedReplace : public FailedReplaceFiles {
   }
   bool exe_stamp(FileStamp& stamp) override {
     DWORD error = NO_ERROR;
-    return stamp_of(exePath_.c_str(), buffer_, stamp, error);
+    return stamp_of(open_to_read_held(exePath_.c_str(), error), buffer_, stamp, error);
   }
 
  private:
@@ -232,25 +237,14 @@ class BackupOfExecutable : public ReplacedFile {
       : exePath_(exePath), backup_(backup), buffer_(buffer), read_(read), identity_(identity) {}
 
   bool backup_stamp(FileStamp& stamp) override {
-    if (!identity_) return stamp_of(backup_, buffer_, stamp, error_);
-    HANDLE opened = INVALID_HANDLE_VALUE;
-    error_ = held(transient::Also::AccessDenied, [&]() -> unsigned long {
-      opened = CreateFileW(backup_, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                           FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-      return opened == INVALID_HANDLE_VALUE ? GetLastError() : 0;
-    });
-    FileHandle file(opened);
-    if (!file.valid()) return false;
+    const FileHandle file = open_to_read_held(backup_, error_);
     BY_HANDLE_FILE_INFORMATION info;
-    if (GetFileInformationByHandle(file.get(), &info) && same_file_unchanged(*identity_, info)) {
+    if (identity_ && file.valid() && GetFileInformationByHandle(file.get(), &info) &&
+        same_file_unchanged(*identity_, info)) {
       stamp = read_;
       return true;
     }
-    if (!stamp_open_file(file.get(), buffer_, stamp)) {
-      error_ = GetLastError();
-      return false;
-    }
-    return true;
+    return stamp_of(file, buffer_, stamp, error_);
   }
   void remove_backup() override {
     held(transient::Also::AccessDenied, [&]() -> unsigned long {
